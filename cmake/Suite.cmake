@@ -1,0 +1,24 @@
+# Helpers shared by every folder.
+
+# A library of program code: it may reach the world only through `pc`.
+# The symbol check below keeps libc I/O, process and time calls out of it.
+set(SUITE_PROGRAM_LIBS "" CACHE INTERNAL "")
+function(suite_program_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC pc)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  set(SUITE_PROGRAM_LIBS ${SUITE_PROGRAM_LIBS} ${name} CACHE INTERNAL "")
+  add_test(NAME symbols.${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-symbols.sh $<TARGET_FILE:${name}>)
+  add_custom_command(TARGET ${name} POST_BUILD
+           COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-symbols.sh $<TARGET_FILE:${name}>
+           COMMENT "Checking ${name} for host calls")
+endfunction()
+
+# A GoogleTest executable registered with CTest.
+function(suite_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour into build/<flavour>:
+#   release  optimised, for running the programs (default)
+#   asan     gcc with AddressSanitizer and UBSan, for the tests
+#   fuzz     clang with libFuzzer, for the fuzz targets
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+flavour=${1:-release}
+shift || true
+case "$flavour" in
+  release) args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON) ;;
+  fuzz)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON
+                 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  bench)   args=(-DCMAKE_BUILD_TYPE=Release -DSUITE_BENCH=ON) ;;
+  *) echo "build.sh: unknown flavour '$flavour'" >&2; exit 2 ;;
+esac
+jobs=$(nproc)
+cmake -S "$root" -B "$root/build/$flavour" -G "Unix Makefiles" "${args[@]}" >/dev/null
+cmake --build "$root/build/$flavour" -j"$jobs" "$@"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with sanitizers and runs every test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" asan
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cd "$root/build/asan"
+ctest --output-on-failure -j"$(nproc)" "$@"
+if [ -x "$root/scripts/fuzz-replay.sh" ]; then
+  "$root/scripts/fuzz-replay.sh"
+fi
