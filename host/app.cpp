@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/real_clock.h"
+#include "host/serial/serial_component.h"
 #include "host/signals.h"
 
 namespace host {
@@ -71,6 +72,6 @@ int App::run(int argc, const char* const* argv, const std::function<int()>& prog
   return code;
 }
 
-void add_standard_components(App& app) { (void)app; }
+void add_standard_components(App& app) { app.add(serial::make_serial_component()); }
 
 }  // namespace host
