@@ -42,9 +42,9 @@ std::unique_ptr<DeviceLine> DeviceLine::open(const DeviceOptions& options, std::
 DeviceLine::DeviceLine(const DeviceOptions& options)
     : FdLine({.name = options.name, .tx_depth = 1, .marked_input = true}),
       options_(options),
-      watcher_([this](std::uint8_t lines) {
-        if (present()) set_lines(lines);
-      }) {}
+      // Once unwatch() has returned the watcher reports nothing more, so the
+      // lines of a device that went away stay down.
+      watcher_([this](std::uint8_t lines) { set_lines(lines); }) {}
 
 DeviceLine::~DeviceLine() {
   stop();

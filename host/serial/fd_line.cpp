@@ -65,11 +65,11 @@ void FdLine::kick() {
 
 void FdLine::drop_end(int fd) {
   close(fd);
-  present_.store(false);
+  lost();
   lines_.store(0);
   tx_.drop(tx_.size());
   tx_in_kernel_.store(0);
-  lost();
+  present_.store(false);
   notify();
 }
 

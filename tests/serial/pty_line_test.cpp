@@ -65,14 +65,13 @@ TEST_P(PtyReadBack, SpeedStopBitsAndOddParityStick) {
     return 0;
   });
   ASSERT_EQ(pc.join(), 0);
-  ASSERT_TRUE(eventually([&] {
-    const termios t = peer_termios();
-    return cfgetospeed(&t) == p.speed;
-  }));
+  // The port starts at 9600 8N1; wait for the whole programmed state.
+  auto programmed = [&](const termios& t) {
+    return cfgetospeed(&t) == p.speed && cfgetispeed(&t) == p.speed && ((t.c_cflag & CSTOPB) != 0) == p.two_stop &&
+           ((t.c_cflag & PARODD) != 0) == p.odd;
+  };
+  EXPECT_TRUE(eventually([&] { return programmed(peer_termios()); }));
   const termios t = peer_termios();
-  EXPECT_EQ(cfgetispeed(&t), p.speed);
-  EXPECT_EQ((t.c_cflag & CSTOPB) != 0, p.two_stop);
-  EXPECT_EQ((t.c_cflag & PARODD) != 0, p.odd);
   // What a pty cannot keep.
   EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
   EXPECT_EQ(t.c_cflag & PARENB, 0u);
