@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/dos/component.h"
 #include "host/real_clock.h"
 #include "host/signals.h"
 
@@ -71,6 +72,8 @@ int App::run(int argc, const char* const* argv, const std::function<int()>& prog
   return code;
 }
 
-void add_standard_components(App& app) { (void)app; }
+void add_standard_components(App& app) {
+  app.add(std::make_unique<dos::DosComponent>());
+}
 
 }  // namespace host
