@@ -17,10 +17,20 @@ namespace host::dos {
 
 namespace {
 
+// A command that stops reading for this long counts as a failed printer,
+// as the BIOS gives up on a printer that stays busy.
+constexpr int kStallLimitMs = 30'000;
+
+// On a non-blocking descriptor, waits for room at most the stall limit.
 bool write_all(int fd, const std::uint8_t* data, std::size_t n) {
   while (n > 0) {
     const ssize_t put = ::write(fd, data, n);
     if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, kStallLimitMs) <= 0 || (p.revents & (POLLERR | POLLHUP))) return false;
+      continue;
+    }
     if (put <= 0) return false;
     data += put;
     n -= static_cast<std::size_t>(put);
@@ -94,6 +104,7 @@ PipePrinterSink::PipePrinterSink(std::string command) {
   }
   pid_ = pid;
   fd_ = fds[1];
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
 }
 
 PipePrinterSink::~PipePrinterSink() { close(); }

@@ -29,6 +29,7 @@ class FilePrinterSink final : public pc::dos::PrinterSink {
 
 // Feeds the standard input of `sh -c COMMAND`, started at once; the
 // command's own output is discarded so that it cannot disturb the screen.
+// A command that stops reading for half a minute counts as failed.
 class PipePrinterSink final : public pc::dos::PrinterSink {
  public:
   explicit PipePrinterSink(std::string command);

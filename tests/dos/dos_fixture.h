@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "pc/dos/dos.h"
 #include "tests/support/drives.h"
@@ -26,4 +29,15 @@ class DosTest : public ::testing::Test {
 };
 
 // The names a search finds, in the order it finds them.
-std::vector<std::string> find_all(std::string_view mask, std::uint8_t attributes);
+inline std::vector<std::string> find_all(std::string_view mask, std::uint8_t attributes) {
+  std::vector<std::string> names;
+  pc::dos::FindData d;
+  for (auto e = pc::dos::find_first(mask, attributes, d); e == pc::dos::Error::None; e = pc::dos::find_next(d)) {
+    names.push_back(d.name);
+  }
+  return names;
+}
+
+namespace pc::dos {
+inline void PrintTo(Error e, std::ostream* os) { *os << "DOS error " << code(e); }
+}  // namespace pc::dos

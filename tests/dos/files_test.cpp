@@ -54,6 +54,13 @@ TEST_F(DosTest, CreateWriteSeekUpdateAndDelete) {
     EXPECT_EQ(dos::file_size(t.value).value, 6u);
     dos::close(t.value);
 
+    // Six bytes in records of 4: one whole record; the partial one is not counted.
+    auto r = dos::open("DATA.BIN", Access::Read);
+    ASSERT_TRUE(r.ok());
+    char records[12];
+    EXPECT_EQ(dos::read_records(r.value, records, 3, 4).value, 1u);
+    dos::close(r.value);
+
     EXPECT_EQ(dos::remove("DATA.BIN"), Error::None);
     EXPECT_EQ(dos::open("DATA.BIN", Access::Read).error, Error::FileNotFound);
     EXPECT_EQ(dos::remove("DATA.BIN"), Error::FileNotFound);

@@ -11,13 +11,6 @@ namespace dos = pc::dos;
 using dos::Error;
 namespace attr = pc::dos::attr;
 
-std::vector<std::string> find_all(std::string_view mask, std::uint8_t attributes) {
-  std::vector<std::string> names;
-  dos::FindData d;
-  for (Error e = dos::find_first(mask, attributes, d); e == Error::None; e = dos::find_next(d)) names.push_back(d.name);
-  return names;
-}
-
 namespace {
 
 using Names = std::vector<std::string>;
