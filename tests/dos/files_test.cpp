@@ -174,3 +174,28 @@ TEST_F(DosTest, PathsNeverLeaveTheDrive) {
   EXPECT_EQ(tree.read("SECRET.TXT"), "outside");
   EXPECT_FALSE(tree.exists("nothing"));
 }
+
+TEST_F(DosTest, DeviceNamesOpenDevicesInAnyDirectory) {
+  tree.make_dir("SUB");
+  run([] {
+    auto nul = dos::create("SUB\\nul.txt");
+    ASSERT_TRUE(nul.ok());
+    EXPECT_EQ(dos::write(nul.value, "gone", 4).value, 4u);
+    EXPECT_EQ(dos::read(nul.value, nullptr, 0).value, 0u);
+    EXPECT_TRUE(dos::device_info(nul.value).value & dos::device::kNul);
+    dos::close(nul.value);
+    auto lpt = dos::open("lpt1:", Access::Write);
+    ASSERT_TRUE(lpt.ok());
+    EXPECT_EQ(dos::set_device_info(lpt.value, 0x1234), Error::InvalidFunction);  // DH must be 0
+    dos::close(lpt.value);
+    EXPECT_EQ(dos::open("COM1", Access::ReadWrite).error, Error::AccessDenied);  // not a DOS device here
+    EXPECT_EQ(dos::remove("PRN"), Error::AccessDenied);
+    auto file = dos::create("FILE.DAT");
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(dos::set_device_info(file.value, dos::device::kRaw), Error::InvalidFunction);
+    EXPECT_EQ(dos::device_info(file.value).value & dos::device::kIsDevice, 0);
+    dos::close(file.value);
+  });
+  EXPECT_FALSE(tree.exists("SUB/NUL.TXT"));
+  EXPECT_TRUE(tree.exists("FILE.DAT"));
+}
