@@ -49,8 +49,9 @@ GfxReadResult ReadGfxFile(std::span<const uint8_t> bytes) {
 
 std::vector<uint8_t> WriteGfxFile(const GfxFile& file) {
   const auto header = WriteGfxHeader(file.header);
-  std::vector<uint8_t> out(header.begin(), header.end());
-  out.insert(out.end(), file.data.begin(), file.data.end());
+  std::vector<uint8_t> out(kGfxHeaderSize + file.data.size());
+  std::copy(header.begin(), header.end(), out.begin());
+  std::copy(file.data.begin(), file.data.end(), out.begin() + kGfxHeaderSize);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace pictures {
@@ -13,10 +14,11 @@ std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text
 std::string LineOf(char dotColumn) { return std::string("=:Kc") + "B" + "K|" + "\x08" + "0" + std::string(88, dotColumn); }
 
 std::vector<uint8_t> PrintedLine(uint8_t dotColumn) {
-  std::vector<uint8_t> bytes{0x1B, 0x33, 0x12, 0x1B, 0x4C, 0x58, 0x00};
-  bytes.insert(bytes.end(), 88, dotColumn);
-  bytes.push_back(0x0D);
-  bytes.push_back(0x0A);
+  const std::vector<uint8_t> header{0x1B, 0x33, 0x12, 0x1B, 0x4C, 0x58, 0x00};
+  std::vector<uint8_t> bytes(header.size() + 88 + 2, dotColumn);
+  std::copy(header.begin(), header.end(), bytes.begin());
+  bytes[bytes.size() - 2] = 0x0D;
+  bytes.back() = 0x0A;
   return bytes;
 }
 
