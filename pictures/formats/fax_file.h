@@ -1,7 +1,8 @@
 #pragma once
 // The FAX picture stream of the TNC (`PrinterGraphicsStream`: Epson bit-image
 // printer bytes, each offset by 30h except the `WidthCode`) and its file form
-// `FaxFile`: the line bursts as received, one after the other.
+// `FaxFile`: the line bursts as received, one after the other. The stream and
+// the file hold the same bytes, so the functions here serve both.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,10 @@ inline constexpr std::array<uint8_t, kCommandBytes> kBitImageCommand{0x33, 0x12,
 // What precedes the "K" of a burst: the CR LF that ended the previous line.
 inline constexpr std::array<uint8_t, 2> kLineLead{kCarriageReturnChar, kLineFeedChar};
 
+// A column of six dots, less 30h: bit 5 the top dot, bit 0 the bottom one;
+// a set bit is printed (black), a clear one paper (white).
+using DotColumn = uint8_t;
+
 // One strip of the picture, six dots high. All values are less 30h except
 // the raw `WidthCode`.
 struct GraphicsLine {
@@ -53,7 +58,7 @@ struct GraphicsLine {
   std::array<uint8_t, kCommandBytes> command{};     // passed on to the printer
   uint8_t widthCode = 0;                            // raw
   uint8_t widthHigh = 0;                            // high byte of the column count
-  std::vector<uint8_t> dotColumns;                  // `DotColumn`s; fewer than W when the data ended early
+  std::vector<DotColumn> dotColumns;                // fewer than W when the data ended early
 };
 
 // W = low byte from the table + 256 x high byte; none for a code outside the table.

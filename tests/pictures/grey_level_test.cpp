@@ -86,24 +86,28 @@ TEST(GreyLevelImage, ShorterLinesEndInBlackAndLevelZeroIsWhite) {
   EXPECT_EQ(GreyPalette(GreyLevels::Eight).back(), (Rgb{0, 0, 0}));
 }
 
-TEST(PlotGreyByteInLine, EightLevelBytes) {
-  std::vector<uint8_t> line(80, 0x55);
-  uint16_t col = 0;
-  PlotGreyByteInLine(line, col, 159, 'o', GreyLevels::Eight);  // both pixels 7: black
-  PlotGreyByteInLine(line, col, 159, '0', GreyLevels::Eight);  // both pixels 0: white
-  EXPECT_EQ(line[0], 0x00);
-  EXPECT_EQ(line[1], 0xFF);
-  EXPECT_EQ(col, 4);
-}
-
-TEST(PlotGreyByteInLine, FourLevelThirdPixelStartsTheNextByte) {
-  std::vector<uint8_t> line(80, 0x55);
-  uint16_t col = 0;
-  PlotGreyByteInLine(line, col, 159, '0', GreyLevels::Four);
-  EXPECT_EQ(line[0], 0xFF);
-  EXPECT_EQ(line[1], 0xF0);
-  EXPECT_EQ(line[2], 0x55);
-  EXPECT_EQ(col, 3);
+TEST(PlotGreyByteInLine, PixelBytesBecomeDotPatterns) {
+  struct Case {
+    std::string bytes;
+    GreyLevels levels;
+    std::vector<uint8_t> screen;  // the first three screen bytes after plotting
+    uint16_t col;
+  };
+  const std::vector<Case> cases{
+      // 8 levels: "o" is both pixels 7 (black), "0" both pixels 0 (white).
+      {"o0", GreyLevels::Eight, {0x00, 0xFF, 0x55}, 4},
+      // 4 levels: the first two pixels of "0" fill a byte, the third replaces the next one.
+      {"0", GreyLevels::Four, {0xFF, 0xF0, 0x55}, 3},
+      // The second byte's first pixel is ored into the half-filled byte.
+      {"0o", GreyLevels::Four, {0xFF, 0xF0, 0x00}, 6},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> line(80, 0x55);
+    uint16_t col = 0;
+    for (char byte : c.bytes) PlotGreyByteInLine(line, col, 159, static_cast<uint8_t>(byte), c.levels);
+    EXPECT_EQ(std::vector<uint8_t>(line.begin(), line.begin() + 3), c.screen) << c.bytes;
+    EXPECT_EQ(col, c.col) << c.bytes;
+  }
 }
 
 TEST(PlotGreyByteInLine, FourLevelPixelsPastMaxColAreDropped) {
