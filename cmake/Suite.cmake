@@ -5,10 +5,7 @@
 set(SUITE_PROGRAM_LIBS "" CACHE INTERNAL "")
 function(suite_program_library name)
   add_library(${name} STATIC ${ARGN})
-  # pc comes first in the build; a library that needs no PC builds without it.
-  if(TARGET pc)
-    target_link_libraries(${name} PUBLIC pc)
-  endif()
+  target_link_libraries(${name} PUBLIC pc)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   set(SUITE_PROGRAM_LIBS ${SUITE_PROGRAM_LIBS} ${name} CACHE INTERNAL "")
   add_test(NAME symbols.${name}
