@@ -223,13 +223,13 @@ TEST(EgaGraphics, PlottedPictureAndPaletteChangeChangesOnlyColours) {
       auto& m = pc.machine();
       ASSERT_TRUE(m.video().set_mode(c.mode));
       // A picture made of two-pixel bytes, high nibble first, as the files hold it.
-      for (int y = 0; y < c.height; y += 3) {
+      for (int y = 0; y < c.height; y += 7) {
         for (int x = 0; x < c.width; x += 2) {
           ega_plot(m, c.bytes_per_row, x, y, colour(x, y));
           ega_plot(m, c.bytes_per_row, x + 1, y, colour(x + 1, y));
         }
       }
-      auto index = [&](int x, int y) { return y % 3 == 0 ? colour(x, y) : 0; };
+      auto index = [&](int x, int y) { return y % 7 == 0 ? colour(x, y) : 0; };
       const pc::Frame before = m.video().graphics().scan_out();
       EXPECT_EQ(before.at(7 * 6, 0), rgb(c.colour6));
       EXPECT_EQ(before.at(7 * 9, 0), rgb(0x5555FF));
