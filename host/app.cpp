@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/display/display.h"
 #include "host/dos/component.h"
 #include "host/real_clock.h"
 #include "host/signals.h"
@@ -74,6 +75,7 @@ int App::run(int argc, const char* const* argv, const std::function<int()>& prog
 
 void add_standard_components(App& app) {
   app.add(std::make_unique<dos::DosComponent>());
+  app.add(display::make_display_component());
 }
 
 }  // namespace host
