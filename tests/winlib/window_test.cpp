@@ -164,6 +164,15 @@ class PutChar : public ::testing::Test {
     });
   }
   std::string inner(int row) { return pc_.row(row).substr(10, 10); }
+  // The three inner rows, and where the window cursor ended.
+  void expect_window(const std::string& r5, const std::string& r6, const std::string& r7, int cursor_row,
+                     int cursor_col) {
+    EXPECT_EQ(inner(5), r5 + std::string(10 - r5.size(), ' '));
+    EXPECT_EQ(inner(6), r6 + std::string(10 - r6.size(), ' '));
+    EXPECT_EQ(inner(7), r7 + std::string(10 - r7.size(), ' '));
+    EXPECT_EQ(window_.cursor_row, cursor_row);
+    EXPECT_EQ(window_.cursor_col, cursor_col);
+  }
 
   HeadlessPc pc_;
   TextWindow window_{};
@@ -171,17 +180,12 @@ class PutChar : public ::testing::Test {
 
 TEST_F(PutChar, CarriageReturnThenLineFeedAdvanceTwoLines) {
   run([](TextWindow* w) { winlib::window_put_text(w, "ab\r\ncd", 0); });
-  EXPECT_EQ(inner(5), "ab        ");
-  EXPECT_EQ(inner(6), "          ");
-  EXPECT_EQ(inner(7), "cd        ");
-  EXPECT_EQ(window_.cursor_row, 7);
-  EXPECT_EQ(window_.cursor_col, 13);
+  expect_window("ab", "", "cd", 7, 13);
 }
 
 TEST_F(PutChar, WrapsAtTheRightEdge) {
   run([](TextWindow* w) { winlib::window_put_text(w, "0123456789X", 0); });
-  EXPECT_EQ(inner(5), "0123456789");
-  EXPECT_EQ(inner(6), "X         ");
+  expect_window("0123456789", "X", "", 6, 12);
 }
 
 TEST_F(PutChar, TheLastInnerCellScrollsAtOnce) {
@@ -189,12 +193,8 @@ TEST_F(PutChar, TheLastInnerCellScrollsAtOnce) {
     winlib::window_put_text(w, "top\rmiddle\r", 0);
     winlib::window_put_text(w, "0123456789", 0);
   });
-  EXPECT_EQ(inner(5), "middle    ");
-  EXPECT_EQ(inner(6), "0123456789");
-  EXPECT_EQ(inner(7), "          ");
+  expect_window("middle", "0123456789", "", 7, 11);
   EXPECT_EQ(pc_.attr(7, 11), 0x17);
-  EXPECT_EQ(window_.cursor_row, 7);
-  EXPECT_EQ(window_.cursor_col, 11);
 }
 
 TEST_F(PutChar, BackspaceAtTheLeftColumnOnlyBlanksTheCursorCell) {
@@ -202,16 +202,12 @@ TEST_F(PutChar, BackspaceAtTheLeftColumnOnlyBlanksTheCursorCell) {
     winlib::window_put_text(w, "ab\r", 3);
     winlib::window_put_char(w, '\b', 3);
   });
-  EXPECT_EQ(inner(5), "ab        ");
-  EXPECT_EQ(window_.cursor_row, 6);
-  EXPECT_EQ(window_.cursor_col, 11);
-  EXPECT_EQ(u8(pc_.ch(6, 11)), 0xB2);  // the soft cursor drawn again there
+  expect_window("ab", "\xB2", "", 6, 11);  // the soft cursor drawn again there
 }
 
 TEST_F(PutChar, BackspaceInTheLineBlanksTheCharacterBefore) {
   run([](TextWindow* w) { winlib::window_put_text(w, "abc\b", 0); });
-  EXPECT_EQ(inner(5), "ab        ");
-  EXPECT_EQ(window_.cursor_col, 13);
+  expect_window("ab", "", "", 5, 13);
 }
 
 TEST_F(PutChar, CursorModes) {
@@ -231,7 +227,7 @@ TEST_F(PutChar, CursorModes) {
   EXPECT_EQ(pc_.attr(5, 13), 0x17);
 }
 
-TEST_F(PutChar, ScrollsAndClearPlaceTheCursor) {
+TEST_F(PutChar, ScrollsPlaceTheCursor) {
   TextWindow after_down{};
   run([&](TextWindow* w) {
     winlib::window_put_text(w, "one\rtwo\rthree", 0);
@@ -242,11 +238,7 @@ TEST_F(PutChar, ScrollsAndClearPlaceTheCursor) {
   });
   EXPECT_EQ(after_down.cursor_row, 5);
   EXPECT_EQ(after_down.cursor_col, 11);
-  EXPECT_EQ(inner(5), "one       ");
-  EXPECT_EQ(inner(6), "two       ");
-  EXPECT_EQ(inner(7), "          ");
-  EXPECT_EQ(window_.cursor_row, 7);
-  EXPECT_EQ(window_.cursor_col, 11);
+  expect_window("one", "two", "", 7, 11);
 }
 
 TEST(Window, ClearKeepsTheFrame) {
