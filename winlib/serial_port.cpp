@@ -4,22 +4,18 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pc/uart.h"
 
 namespace winlib {
 
 namespace {
 
-// Register offsets from the base.
-constexpr std::uint16_t kData = 0, kInterruptEnable = 1, kInterruptId = 2, kLineControl = 3;
-constexpr std::uint16_t kModemControl = 4, kLineStatus = 5, kModemStatus = 6;
+namespace reg = pc::uart_reg;
 
-constexpr std::uint8_t kDivisorAccess = 0x80;
-constexpr std::uint8_t kTwoStopBits = 0x04;
+constexpr std::uint8_t kDivisorAccess = 0x80, kTwoStopBits = 0x04;
 constexpr std::uint8_t kDtrRtsOut2 = 0x0B;
 // Received data, line status and modem status; never the transmitter.
 constexpr std::uint8_t kEnabledCauses = 0x0D;
-constexpr std::uint8_t kCts = 0x10;
-constexpr std::uint8_t kTransmitHoldingEmpty = 0x20;
 
 constexpr std::uint16_t kPicCommand = 0x20, kPicMask = 0x21;
 constexpr std::uint8_t kEndOfInterrupt = 0x20;
@@ -109,7 +105,7 @@ std::uint8_t line_control_for(unsigned baud, int data_bits, int parity) {
 // interrupt that is due bring last_modem_status up to date.
 bool line_ready() {
   const std::uint8_t line = pc::this_pc().in(port.line_status);
-  return (line & kTransmitHoldingEmpty) && (port.last_modem_status & kCts);
+  return (line & pc::lsr::kThrEmpty) && (port.last_modem_status & pc::modem::kCts);
 }
 
 // Waits a little without spinning: an interrupt (CTS changing, a byte
@@ -147,13 +143,13 @@ bool port_open(int port_index, unsigned baud, int data_bits, int parity, unsigne
 
   const PortTableEntry& entry = kPortTable[port_index];
   port.base = entry.base;
-  port.data = entry.base + kData;
-  port.interrupt_enable = entry.base + kInterruptEnable;
-  port.interrupt_id = entry.base + kInterruptId;
-  port.line_control = entry.base + kLineControl;
-  port.modem_control = entry.base + kModemControl;
-  port.line_status = entry.base + kLineStatus;
-  port.modem_status = entry.base + kModemStatus;
+  port.data = entry.base + reg::kData;
+  port.interrupt_enable = entry.base + reg::kInterruptEnable;
+  port.interrupt_id = entry.base + reg::kInterruptId;
+  port.line_control = entry.base + reg::kLineControl;
+  port.modem_control = entry.base + reg::kModemControl;
+  port.line_status = entry.base + reg::kLineStatus;
+  port.modem_status = entry.base + reg::kModemStatus;
   port.irq = entry.irq;
   port.irq_bit = static_cast<std::uint8_t>(1u << entry.irq);
   port.irq_clear = static_cast<std::uint8_t>(~port.irq_bit);
