@@ -134,11 +134,7 @@ TEST_F(SerialPort, SetParamsUnmasksTheIrqAndRaisesTheLines) {
   EXPECT_EQ(enable, 0x0D);
 }
 
-thread_local int other_handler_calls = 0;
-void other_handler() {
-  ++other_handler_calls;
-  pc::this_pc().out(0x20, 0x20);
-}
+void other_handler() { pc::this_pc().out(0x20, 0x20); }
 
 TEST_F(SerialPort, CloseUndoesOpen) {
   connect(1);
