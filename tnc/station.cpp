@@ -113,7 +113,10 @@ std::size_t Station::from_program(std::span<const std::uint8_t> bytes, Micros no
   advance(now);
   std::size_t taken = 0;
   for (std::uint8_t b : bytes) {
-    if (needs_room(b) && input_room() == 0) break;
+    if (needs_room(b) && input_room() == 0) {
+      pump(now_);  // full packets may go to the link and make room
+      if (input_room() == 0) break;
+    }
     take_byte(b, now_);
     ++taken;
   }

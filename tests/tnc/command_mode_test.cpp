@@ -35,6 +35,8 @@ struct Exchange {
   const char* reply;  // after the echo of the line and its CR LF
 };
 
+void PrintTo(const Exchange& e, std::ostream* os) { *os << '"' << e.line << '"'; }
+
 class CommandAnswerTest : public CommandModeTest, public ::testing::WithParamInterface<Exchange> {};
 
 TEST_P(CommandAnswerTest, EchoesThenAnswersThenPrompts) {
@@ -137,6 +139,8 @@ struct Word {
   const char* text;
   std::optional<CommandId> id;
 };
+
+void PrintTo(const Word& w, std::ostream* os) { *os << '"' << w.text << '"'; }
 
 class CommandWordTest : public ::testing::TestWithParam<Word> {};
 

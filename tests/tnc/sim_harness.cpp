@@ -29,6 +29,7 @@ Harness::Harness(std::vector<StationConfig> configs, const LinkConfig& link)
 std::string Harness::take(std::size_t i) {
   std::string text = std::move(out_[i]);
   out_[i].clear();
+  arrivals_[i].clear();
   return text;
 }
 

@@ -33,7 +33,7 @@ class Harness {
   // Everything station i has sent to its program so far.
   const std::string& output(std::size_t i) const { return out_[i]; }
   const std::vector<Arrival>& arrivals(std::size_t i) const { return arrivals_[i]; }
-  // Returns the output so far and forgets it.
+  // Returns the output so far and forgets it with its arrivals.
   std::string take(std::size_t i);
 
   // The program at station i sends bytes now; returns how many were taken.
