@@ -1,0 +1,143 @@
+#include "host/settings.h"
+
+#include <ini.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sys/stat.h>
+
+namespace host {
+
+Settings::Settings(std::string program, std::string version, std::string summary)
+    : program_(std::move(program)), version_(std::move(version)), summary_(std::move(summary)) {}
+
+void Settings::add(Option option) { options_.push_back(std::move(option)); }
+
+const Option* Settings::find(const std::string& name) const {
+  for (const Option& o : options_) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+std::optional<int> Settings::fail(const std::string& message) const {
+  std::fprintf(stderr, "%s: %s\n", program_.c_str(), message.c_str());
+  return 2;
+}
+
+std::string default_settings_path() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::string(home) + "/.config";
+  } else {
+    return {};
+  }
+  return base + "/tnc-suite/settings.ini";
+}
+
+std::string Settings::help_text() const {
+  std::string text = "Usage: " + program_ + " [options] [arguments]\n" + summary_ + "\n\nOptions:\n";
+  auto line = [&](const std::string& left, const std::string& help) {
+    text += "  " + left;
+    text += left.size() < 30 ? std::string(30 - left.size(), ' ') : std::string("\n") + std::string(32, ' ');
+    text += help + "\n";
+  };
+  for (const Option& o : options_) line("--" + o.name + (o.value_hint.empty() ? "" : "=" + o.value_hint), o.help);
+  line("--config=FILE", "settings file (default " + default_settings_path() + ")");
+  line("--help", "show this text and exit");
+  line("--version", "show the version and exit");
+  return text;
+}
+
+std::optional<int> Settings::apply_file(const std::string& path, bool must_exist) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (must_exist) return fail("cannot read settings file '" + path + "'");
+    return std::nullopt;
+  }
+  struct Entry {
+    std::string section, key, value;
+  };
+  std::vector<Entry> entries;
+  auto collect = [](void* user, const char* section, const char* key, const char* value) -> int {
+    static_cast<std::vector<Entry>*>(user)->push_back({section, key, value});
+    return 1;
+  };
+  const int bad_line = ini_parse(path.c_str(), collect, &entries);
+  if (bad_line < 0) return fail("cannot read settings file '" + path + "'");
+  if (bad_line > 0) return fail(path + ":" + std::to_string(bad_line) + ": not a setting");
+  // [all] first, then the program's own section over it.
+  for (const char* wanted : {"all", program_.c_str()}) {
+    for (const Entry& e : entries) {
+      if (e.section != wanted) continue;
+      const Option* o = find(e.key);
+      const std::string where = path + ": [" + e.section + "] ";
+      if (!o) return fail(where + "unknown setting '" + e.key + "'");
+      if (std::string err = o->apply(e.value); !err.empty()) {
+        return fail(where + "bad value '" + e.value + "' for " + e.key + ": " + err);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Settings::parse(int argc, const char* const* argv) {
+  CLI::App app(summary_, program_);
+  app.allow_extras();
+  app.set_help_flag();
+  bool want_help = false, want_version = false;
+  app.add_flag("--help", want_help);
+  app.add_flag("--version", want_version);
+  std::string config;
+  app.add_option("--config", config);
+  std::map<std::string, std::vector<std::string>> given;
+  for (const Option& o : options_) {
+    if (o.value_hint.empty()) {
+      app.add_flag_callback("--" + o.name, [&given, name = o.name] { given[name].push_back("1"); });
+    } else {
+      app.add_option_function<std::string>("--" + o.name,
+                                           [&given, name = o.name](const std::string& v) { given[name] = {v}; })
+          ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    return fail(what + " (try --help)");
+  }
+  if (want_help) {
+    std::fputs(help_text().c_str(), stdout);
+    return 0;
+  }
+  if (want_version) {
+    std::printf("%s %s\n", program_.c_str(), version_.c_str());
+    return 0;
+  }
+  program_args_.clear();
+  for (const std::string& extra : app.remaining()) {
+    if (extra.rfind("--", 0) == 0 && extra.size() > 2) {
+      return fail("unknown option '" + extra.substr(0, extra.find('=')) + "' (try --help)");
+    }
+    program_args_.push_back(extra);
+  }
+  const std::string path = config.empty() ? default_settings_path() : config;
+  if (!path.empty()) {
+    if (auto code = apply_file(path, !config.empty())) return code;
+  }
+  for (const Option& o : options_) {
+    auto it = given.find(o.name);
+    if (it == given.end() || it->second.empty()) continue;
+    const std::string& value = it->second.back();
+    if (std::string err = o.apply(value); !err.empty()) {
+      return fail("bad value '" + value + "' for --" + o.name + ": " + err);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace host

@@ -1,0 +1,42 @@
+#include "pc/keyboard.h"
+
+namespace pc {
+
+void Keyboard::host_push(Key key) {
+  std::lock_guard lock(mutex_);
+  host_.push_back(key);
+}
+
+bool Keyboard::host_pending() {
+  std::lock_guard lock(mutex_);
+  return !host_.empty();
+}
+
+bool Keyboard::refill() {
+  std::lock_guard lock(mutex_);
+  bool moved = false;
+  while (!host_.empty() && buffer_.size() < kBufferPairs) {
+    buffer_.push_back(host_.front());
+    host_.pop_front();
+    moved = true;
+  }
+  return moved;
+}
+
+std::optional<Key> Keyboard::peek() const {
+  if (buffer_.empty()) return std::nullopt;
+  return buffer_.front();
+}
+
+std::optional<Key> Keyboard::take() {
+  if (buffer_.empty()) return std::nullopt;
+  Key k = buffer_.front();
+  buffer_.pop_front();
+  return k;
+}
+
+void Keyboard::flush() {
+  buffer_.clear();
+}
+
+}  // namespace pc

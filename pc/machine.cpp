@@ -1,0 +1,234 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+
+#include "pc/console.h"
+
+namespace pc {
+
+namespace {
+thread_local Machine* current = nullptr;
+constexpr Micros kPresentInterval = 16'667;  // about 60 screens a second
+constexpr Micros kSecond = 1'000'000;
+}  // namespace
+
+Machine& this_pc() { return *current; }
+bool has_pc() { return current != nullptr; }
+
+Machine::Machine(Clock& clock, MachineConfig config)
+    : clock_(clock),
+      config_(config),
+      heap_(config.heap_bytes),
+      speaker_(clock),
+      video_(memory_, ports_, speaker_, config.adapter),
+      crt_(std::make_unique<CrtConsole>(*this)),
+      con_(std::make_unique<StdConsole>(*this)) {
+  ports_.attach(0x20, 0x21, &pic_);
+  // The serial and parallel port tables of the BIOS data area.
+  const std::uint16_t com[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+  for (int i = 0; i < 4; ++i) memory_.pokew(bda::kSegment, static_cast<std::uint16_t>(bda::kComBase + 2 * i), com[i]);
+  memory_.pokew(bda::kSegment, bda::kLptBase, 0x378);
+}
+
+Machine::~Machine() {
+  if (attached_) clock_.detach(waiter_);
+}
+
+void Machine::attach_clock() {
+  if (attached_) return;
+  clock_.attach(waiter_);
+  attached_ = true;
+}
+
+void Machine::add_service(ServiceHook* hook) { hooks_.push_back(hook); }
+
+void Machine::remove_service(ServiceHook* hook) { std::erase(hooks_, hook); }
+
+void Machine::wake() { clock_.wake(waiter_); }
+
+void Machine::push_key(Key key) {
+  keyboard_.host_push(key);
+  wake();
+}
+
+void Machine::post(std::function<void()> fn) {
+  {
+    std::lock_guard lock(posted_mutex_);
+    posted_.push_back(std::move(fn));
+  }
+  has_posted_.store(true);
+  wake();
+}
+
+void Machine::request_exit(int code) {
+  exit_code_.store(code);
+  exit_requested_.store(true);
+  wake();
+}
+
+int Machine::run(const std::function<int()>& program) {
+  Machine* previous = current;
+  current = this;
+  attach_clock();
+  int code = 0;
+  try {
+    code = program();
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  exiting_ = true;
+  exit_hooks_.run_all();
+  speaker_.off();
+  present();
+  clock_.detach(waiter_);
+  attached_ = false;
+  exiting_ = false;
+  current = previous;
+  return code;
+}
+
+void Machine::exit(int code) { throw ProgramExit{code}; }
+
+bool Machine::deliver_interrupts() {
+  bool delivered = false;
+  while (interrupts_enabled_ && !in_handler_) {
+    const auto irq = pic_.next();
+    if (!irq) break;
+    pic_.acknowledge(*irq);
+    in_handler_ = true;
+    interrupts_enabled_ = false;  // as the CPU does on entry; IRET restores it
+    if (InterruptHandler h = vectors_[Pic::kVectorBase + *irq]) {
+      h();
+    } else {
+      pic_.out(0x20, 0x20);  // the BIOS's default handler only acknowledges
+    }
+    interrupts_enabled_ = true;
+    in_handler_ = false;
+    delivered = true;
+  }
+  return delivered;
+}
+
+bool Machine::service() {
+  if (exit_requested_.load() && !exiting_) throw ProgramExit{exit_code_.load()};
+  if (in_service_) return false;
+  in_service_ = true;
+  bool changed = false;
+  if (has_posted_.exchange(false)) {
+    std::vector<std::function<void()>> work;
+    {
+      std::lock_guard lock(posted_mutex_);
+      work.swap(posted_);
+    }
+    for (auto& fn : work) fn();
+    changed = true;
+  }
+  for (ServiceHook* hook : hooks_) changed |= hook->service();
+  changed |= keyboard_.refill();
+  in_service_ = false;
+  changed |= deliver_interrupts();
+  if (screen_ && clock_.now() - last_present_ >= kPresentInterval) present();
+  return changed;
+}
+
+void Machine::present() {
+  if (!screen_) return;
+  last_present_ = clock_.now();
+  screen_->present(*this);
+}
+
+void Machine::set_interrupts(bool enabled) {
+  interrupts_enabled_ = enabled;
+  if (enabled) deliver_interrupts();
+}
+
+std::uint8_t Machine::in(std::uint16_t port) {
+  service();
+  return ports_.in(port);
+}
+
+void Machine::out(std::uint16_t port, std::uint8_t value) {
+  service();
+  ports_.out(port, value);
+  // A write may have unmasked or enabled an interrupt that is already due.
+  if (interrupts_enabled_) deliver_interrupts();
+}
+
+void Machine::set_vector(std::uint8_t n, InterruptHandler handler) {
+  service();
+  vectors_[n] = handler;
+}
+
+Micros Machine::time_of_day() { return clock_.time_of_day(); }
+
+std::uint32_t Machine::ticks() {
+  service();
+  const std::uint32_t t = ticks_since_midnight(clock_.time_of_day());
+  memory_.pokew(bda::kSegment, bda::kTicks, static_cast<std::uint16_t>(t));
+  memory_.pokew(bda::kSegment, bda::kTicks + 2, static_cast<std::uint16_t>(t >> 16));
+  return t;
+}
+
+void Machine::block(Micros deadline, WaitKind kind) {
+  present();
+  clock_.wait(waiter_, deadline, kind);
+}
+
+void Machine::idle() {
+  if (service() || keyboard_.buffered() > 0) return;
+  // Wake on the next whole second, so a clock on the screen stays right.
+  const Micros into_second = clock_.time_of_day() % kSecond;
+  block(clock_.now() + (kSecond - into_second), WaitKind::Idle);
+  service();
+}
+
+void Machine::idle_until(Micros deadline) {
+  if (service() || keyboard_.buffered() > 0) return;
+  block(deadline, WaitKind::Timed);
+  service();
+}
+
+void Machine::delay_ms(unsigned ms) {
+  const Micros deadline = clock_.now() + static_cast<Micros>(ms) * 1000;
+  service();
+  while (clock_.now() < deadline) {
+    block(deadline, WaitKind::Timed);
+    service();
+  }
+}
+
+void Machine::delay_ticks(unsigned n) {
+  // Through the monotonic clock, so midnight's wrap of the count is no edge.
+  const Micros tod = clock_.time_of_day();
+  const std::uint64_t target_tick = ticks_since_midnight(tod) + static_cast<std::uint64_t>(n);
+  const auto target_tod = static_cast<Micros>((target_tick * 65'536'000'000ULL + 1'193'181ULL) / 1'193'182ULL);
+  const Micros deadline = clock_.now() + (target_tod - tod);
+  service();
+  while (clock_.now() < deadline) {
+    block(deadline, WaitKind::Timed);
+    service();
+  }
+}
+
+std::optional<Key> Machine::key_peek() {
+  service();
+  return keyboard_.peek();
+}
+
+Key Machine::key_read() {
+  for (;;) {
+    service();
+    if (auto k = keyboard_.take()) return *k;
+    block(kNever, WaitKind::Idle);
+  }
+}
+
+InterruptGuard::InterruptGuard() : was_enabled_(this_pc().interrupts_enabled()) {
+  this_pc().set_interrupts(false);
+}
+
+InterruptGuard::~InterruptGuard() {
+  this_pc().set_interrupts(was_enabled_);
+}
+
+}  // namespace pc

@@ -1,0 +1,174 @@
+#pragma once
+// One virtual PC: the devices a program touches, its clock and its exits.
+//
+// A machine belongs to the thread that runs its program (Machine::run binds
+// it there; this_pc() finds it). Host threads hand it input through the
+// thread-safe calls (push_key, post, wake, request_exit). Everything the
+// program does goes through a "PC access" (port I/O, a BIOS or DOS call, a
+// key or tick read), and each access first services the host side and
+// delivers pending interrupts, unless an InterruptGuard holds them back.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/backends.h"
+#include "pc/clock.h"
+#include "pc/exit_hooks.h"
+#include "pc/heap.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/pic.h"
+#include "pc/ports.h"
+#include "pc/speaker.h"
+#include "pc/video.h"
+
+namespace pc {
+
+using InterruptHandler = void (*)();
+
+// Thrown through program code to end it (DOS exit, a host request); caught
+// by Machine::run. Program code never catches it.
+struct ProgramExit {
+  int code;
+};
+
+struct MachineConfig {
+  Adapter adapter = Adapter::Vga;
+  std::size_t heap_bytes = Heap::kDefaultBudget;
+};
+
+class CrtConsole;
+class StdConsole;
+
+class Machine {
+ public:
+  explicit Machine(Clock& clock, MachineConfig config = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Clock& clock() { return clock_; }
+  Memory& memory() { return memory_; }
+  PortBus& ports() { return ports_; }
+  Pic& pic() { return pic_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Heap& heap() { return heap_; }
+  Speaker& speaker() { return speaker_; }
+  VideoBios& video() { return video_; }
+  ExitHooks& exit_hooks() { return exit_hooks_; }
+  CrtConsole& crt() { return *crt_; }
+  StdConsole& con() { return *con_; }
+  const MachineConfig& config() const { return config_; }
+
+  // --- Host side -----------------------------------------------------------
+  void set_screen(ScreenSink* screen) { screen_ = screen; }
+  void add_service(ServiceHook* hook);
+  void remove_service(ServiceHook* hook);
+  void set_args(std::vector<std::string> args) { args_ = std::move(args); }
+  const std::vector<std::string>& args() const { return args_; }
+
+  // Any thread.
+  void wake();
+  void push_key(Key key);
+  void post(std::function<void()> fn);
+  void request_exit(int code);
+  bool exit_requested() const { return exit_requested_.load(); }
+
+  // Joins the clock; Machine::run does it too, tests do it before starting
+  // the program's thread so that a settling clock waits for it.
+  void attach_clock();
+  // Runs the program on this thread with this machine current and returns
+  // its exit code; the exit hooks run on every way out.
+  int run(const std::function<int()>& program);
+
+  // --- PC side (the machine's thread) --------------------------------------
+  std::uint8_t in(std::uint16_t port);
+  void out(std::uint16_t port, std::uint8_t value);
+
+  void set_vector(std::uint8_t n, InterruptHandler handler);
+  InterruptHandler vector(std::uint8_t n) const { return vectors_[n]; }
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+  void set_interrupts(bool enabled);
+
+  std::uint32_t ticks();        // BIOS tick count since midnight
+  Micros time_of_day();         // microseconds since midnight
+
+  // The program found nothing to do: blocks until input or the next second.
+  void idle();
+  // Blocks until input or the deadline (on clock().now()).
+  void idle_until(Micros deadline);
+  // Blocks for ms milliseconds; interrupts are served meanwhile.
+  void delay_ms(unsigned ms);
+  // Blocks until the tick count has advanced by n (modulo the day).
+  void delay_ticks(unsigned n);
+
+  std::optional<Key> key_peek();  // int 16h function 1
+  Key key_read();                 // int 16h function 0: waits for a key
+
+  [[noreturn]] void exit(int code);
+
+  // The step every access takes; true when it changed something the program
+  // may see (an interrupt ran, a key arrived, posted work ran).
+  bool service();
+  void present();
+
+ private:
+  bool deliver_interrupts();
+  void block(Micros deadline, WaitKind kind);
+
+  Clock& clock_;
+  MachineConfig config_;
+  Waiter waiter_;
+  bool attached_ = false;
+  Memory memory_;
+  PortBus ports_;
+  Pic pic_;
+  Keyboard keyboard_;
+  Heap heap_;
+  Speaker speaker_;
+  VideoBios video_;
+  ExitHooks exit_hooks_;
+  std::unique_ptr<CrtConsole> crt_;
+  std::unique_ptr<StdConsole> con_;
+
+  InterruptHandler vectors_[256] = {};
+  bool interrupts_enabled_ = true;
+  bool in_service_ = false;
+  bool in_handler_ = false;
+  bool exiting_ = false;  // the hooks are running: exits no longer unwind
+
+  ScreenSink* screen_ = nullptr;
+  Micros last_present_ = -1'000'000;
+  std::vector<ServiceHook*> hooks_;
+  std::vector<std::string> args_;
+
+  std::mutex posted_mutex_;
+  std::vector<std::function<void()>> posted_;
+  std::atomic<bool> has_posted_{false};
+  std::atomic<bool> exit_requested_{false};
+  std::atomic<int> exit_code_{0};
+};
+
+// The machine bound to the calling thread by Machine::run.
+Machine& this_pc();
+bool has_pc();
+
+// cli ... sti: holds interrupts back for its lifetime and delivers whatever
+// became pending when it ends.
+class InterruptGuard {
+ public:
+  InterruptGuard();
+  ~InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+ private:
+  bool was_enabled_;
+};
+
+}  // namespace pc

@@ -1,0 +1,64 @@
+#include "pc/memory.h"
+
+#include <cstring>
+
+namespace pc {
+
+Memory::Memory() : ram_(kMemorySize, 0), devices_(kMemorySize >> 4, nullptr) {}
+
+std::uint16_t Memory::peekw(std::uint16_t seg, std::uint16_t off) {
+  return static_cast<std::uint16_t>(peek(seg, off) | (peek(seg, static_cast<std::uint16_t>(off + 1)) << 8));
+}
+
+void Memory::pokew(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
+  poke(seg, off, static_cast<std::uint8_t>(v));
+  poke(seg, static_cast<std::uint16_t>(off + 1), static_cast<std::uint8_t>(v >> 8));
+}
+
+std::uint8_t Memory::read8(std::uint32_t addr) {
+  addr &= kMemorySize - 1;
+  if (any_device_) {
+    if (MemoryDevice* d = device_at(addr)) return d->read(addr);
+  }
+  return ram_[addr];
+}
+
+void Memory::write8(std::uint32_t addr, std::uint8_t v) {
+  addr &= kMemorySize - 1;
+  if (any_device_) {
+    if (MemoryDevice* d = device_at(addr)) return d->write(addr, v);
+  }
+  ram_[addr] = v;
+}
+
+void Memory::read_block(std::uint32_t addr, void* dst, std::size_t n) {
+  auto* out = static_cast<std::uint8_t*>(dst);
+  for (std::size_t i = 0; i < n; ++i) out[i] = read8(static_cast<std::uint32_t>(addr + i));
+}
+
+void Memory::write_block(std::uint32_t addr, const void* src, std::size_t n) {
+  const auto* in = static_cast<const std::uint8_t*>(src);
+  addr &= kMemorySize - 1;
+  if (!any_device_ && addr + n <= kMemorySize) {
+    std::memcpy(&ram_[addr], in, n);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) write8(static_cast<std::uint32_t>(addr + i), in[i]);
+}
+
+void Memory::fill(std::uint32_t addr, std::uint8_t v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) write8(static_cast<std::uint32_t>(addr + i), v);
+}
+
+void Memory::map(std::uint32_t begin, std::uint32_t end, MemoryDevice* device) {
+  for (std::uint32_t p = begin >> 4; p < (end >> 4) && p < devices_.size(); ++p) devices_[p] = device;
+  any_device_ = false;
+  for (MemoryDevice* d : devices_) {
+    if (d) {
+      any_device_ = true;
+      break;
+    }
+  }
+}
+
+}  // namespace pc

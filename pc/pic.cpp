@@ -1,0 +1,52 @@
+#include "pc/pic.h"
+
+namespace pc {
+
+void Pic::set_line(int irq, bool level) {
+  const auto bit = static_cast<std::uint8_t>(1u << irq);
+  if (level && !(lines_ & bit)) irr_ |= bit;
+  if (level) {
+    lines_ |= bit;
+  } else {
+    lines_ &= static_cast<std::uint8_t>(~bit);
+    irr_ &= static_cast<std::uint8_t>(~bit);
+  }
+}
+
+std::optional<int> Pic::next() const {
+  const std::uint8_t ready = irr_ & static_cast<std::uint8_t>(~imr_);
+  for (int irq = 0; irq < 8; ++irq) {
+    const auto bit = static_cast<std::uint8_t>(1u << irq);
+    if (isr_ & bit) return std::nullopt;  // a higher or equal priority is in service
+    if (ready & bit) return irq;
+  }
+  return std::nullopt;
+}
+
+void Pic::acknowledge(int irq) {
+  const auto bit = static_cast<std::uint8_t>(1u << irq);
+  irr_ &= static_cast<std::uint8_t>(~bit);
+  isr_ |= bit;
+}
+
+std::uint8_t Pic::in(std::uint16_t port) {
+  return (port & 1) ? imr_ : irr_;
+}
+
+void Pic::out(std::uint16_t port, std::uint8_t value) {
+  if (port & 1) {
+    imr_ = value;
+    return;
+  }
+  if (value == 0x20) {  // non-specific EOI: clears the highest in service
+    for (int irq = 0; irq < 8; ++irq) {
+      const auto bit = static_cast<std::uint8_t>(1u << irq);
+      if (isr_ & bit) {
+        isr_ &= static_cast<std::uint8_t>(~bit);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,38 @@
+#pragma once
+// The 8259 interrupt controller as the programs use it: the mask register at
+// 21h, the non-specific end of interrupt at 20h, and edge-triggered requests
+// from the devices on IRQ 0-7 (vectors 08h-0Fh).
+#include <cstdint>
+#include <optional>
+
+#include "pc/ports.h"
+
+namespace pc {
+
+class Pic final : public PortDevice {
+ public:
+  static constexpr std::uint8_t kVectorBase = 0x08;
+
+  // A device's interrupt line: a rising edge latches a request.
+  void set_line(int irq, bool level);
+  // The IRQ to deliver now, if any: requested, unmasked and above every
+  // interrupt in service.
+  std::optional<int> next() const;
+  // The CPU took the interrupt: request becomes in-service.
+  void acknowledge(int irq);
+  bool any_pending() const { return next().has_value(); }
+  // Between the CPU taking the interrupt and its end of interrupt.
+  bool in_service(int irq) const { return (isr_ >> irq) & 1u; }
+  std::uint8_t mask() const { return imr_; }
+
+  std::uint8_t in(std::uint16_t port) override;
+  void out(std::uint16_t port, std::uint8_t value) override;
+
+ private:
+  std::uint8_t irr_ = 0;  // requests
+  std::uint8_t isr_ = 0;  // in service
+  std::uint8_t imr_ = 0xB8;  // as the BIOS leaves it: IRQ 3, 4, 5 and 7 masked
+  std::uint8_t lines_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,28 @@
+#pragma once
+// The I/O port bus: devices claim port ranges; a port nobody claims reads FFh.
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual std::uint8_t in(std::uint16_t port) = 0;
+  virtual void out(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+class PortBus {
+ public:
+  PortBus();
+  // Claims [first, last]; a later claim over the same ports replaces it.
+  void attach(std::uint16_t first, std::uint16_t last, PortDevice* device);
+  void detach(PortDevice* device);
+  std::uint8_t in(std::uint16_t port);
+  void out(std::uint16_t port, std::uint8_t value);
+
+ private:
+  std::vector<PortDevice*> devices_;
+};
+
+}  // namespace pc

@@ -1,0 +1,200 @@
+#include "pc/video.h"
+
+#include <algorithm>
+
+#include "pc/speaker.h"
+
+namespace pc {
+
+namespace {
+constexpr std::uint16_t kBlankCell = 0x0720;
+}
+
+VideoBios::VideoBios(Memory& memory, PortBus& ports, Speaker& speaker, Adapter adapter)
+    : mem_(memory), speaker_(speaker), adapter_(adapter) {
+  ports.attach(0x3DA, 0x3DA, this);
+  ports.attach(0x3BA, 0x3BA, this);
+  // Equipment word, initial video: 10b colour 80 columns, 11b monochrome.
+  std::uint16_t equip = mem_.peekw(bda::kSegment, bda::kEquipment) & ~0x30;
+  equip |= monochrome() ? 0x30 : 0x20;
+  mem_.pokew(bda::kSegment, bda::kEquipment, equip);
+  set_mode(monochrome() ? 7 : 3);
+}
+
+bool VideoBios::mode_supported(std::uint8_t mode) const {
+  if (monochrome()) return mode == 7;
+  return mode == 2 || mode == 3;
+}
+
+bool VideoBios::set_mode(std::uint8_t mode) {
+  mode &= 0x7F;
+  if (!mode_supported(mode)) return false;
+  const bool mono = mode == 7;
+  mem_.poke(bda::kSegment, bda::kVideoMode, mode);
+  mem_.pokew(bda::kSegment, bda::kColumns, kColumns);
+  mem_.pokew(bda::kSegment, bda::kPageSize, kPageBytes);
+  mem_.pokew(bda::kSegment, bda::kPageOffset, 0);
+  mem_.pokew(bda::kSegment, bda::kCrtcBase, mono ? 0x3B4 : 0x3D4);
+  mem_.poke(bda::kSegment, bda::kRows, kRows - 1);
+  mem_.poke(bda::kSegment, bda::kActivePage, 0);
+  for (int p = 0; p < 8; ++p) mem_.pokew(bda::kSegment, bda::kCursorPos + 2 * p, 0);
+  if (mono) {
+    set_cursor_shape(11, 12);
+  } else {
+    set_cursor_shape(6, 7);
+  }
+  const std::uint32_t base = mono ? 0xB0000 : 0xB8000;
+  const std::uint32_t bytes = mono ? kPageBytes : 0x8000;
+  for (std::uint32_t i = 0; i < bytes; i += 2) {
+    mem_.write8(base + i, kBlankCell & 0xFF);
+    mem_.write8(base + i + 1, kBlankCell >> 8);
+  }
+  return true;
+}
+
+std::uint8_t VideoBios::mode() { return mem_.peek(bda::kSegment, bda::kVideoMode); }
+
+std::uint8_t VideoBios::active_page() { return mem_.peek(bda::kSegment, bda::kActivePage); }
+
+bool VideoBios::text_mode() {
+  const std::uint8_t m = mode();
+  return m <= 3 || m == 7;
+}
+
+void VideoBios::set_cursor_shape(std::uint8_t start, std::uint8_t end) {
+  mem_.poke(bda::kSegment, bda::kCursorShape, end);
+  mem_.poke(bda::kSegment, bda::kCursorShape + 1, start);
+}
+
+CursorShape VideoBios::cursor_shape() {
+  return {mem_.peek(bda::kSegment, bda::kCursorShape + 1), mem_.peek(bda::kSegment, bda::kCursorShape)};
+}
+
+void VideoBios::set_cursor(std::uint8_t page, CursorPos pos) {
+  if (page > 7) return;
+  mem_.poke(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page), pos.col);
+  mem_.poke(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page + 1), pos.row);
+}
+
+CursorPos VideoBios::cursor(std::uint8_t page) {
+  page &= 7;
+  return {mem_.peek(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page + 1)),
+          mem_.peek(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page))};
+}
+
+void VideoBios::select_page(std::uint8_t page) {
+  if (mode() == 7 || page > 7) return;
+  mem_.poke(bda::kSegment, bda::kActivePage, page);
+  mem_.pokew(bda::kSegment, bda::kPageOffset, static_cast<std::uint16_t>(page * kPageBytes));
+}
+
+std::uint32_t VideoBios::text_base(std::uint8_t page) {
+  if (mode() == 7) return 0xB0000;
+  return 0xB8000 + (page & 7u) * kPageBytes;
+}
+
+void VideoBios::scroll(int lines, bool up, std::uint8_t attr, int top, int left, int bottom, int right) {
+  bottom = std::min(bottom, kRows - 1);
+  right = std::min(right, kColumns - 1);
+  if (top > bottom || left > right) return;
+  const int height = bottom - top + 1;
+  if (lines <= 0 || lines > height) lines = height;
+  const std::uint32_t base = text_base();
+  auto cell = [&](int r, int c) { return base + static_cast<std::uint32_t>((r * kColumns + c) * 2); };
+  auto copy_row = [&](int to, int from) {
+    for (int c = left; c <= right; ++c) {
+      mem_.write8(cell(to, c), mem_.read8(cell(from, c)));
+      mem_.write8(cell(to, c) + 1, mem_.read8(cell(from, c) + 1));
+    }
+  };
+  auto blank_row = [&](int r) {
+    for (int c = left; c <= right; ++c) {
+      mem_.write8(cell(r, c), ' ');
+      mem_.write8(cell(r, c) + 1, attr);
+    }
+  };
+  if (up) {
+    for (int r = top; r + lines <= bottom; ++r) copy_row(r, r + lines);
+    for (int r = bottom - lines + 1; r <= bottom; ++r) blank_row(r);
+  } else {
+    for (int r = bottom; r - lines >= top; --r) copy_row(r, r - lines);
+    for (int r = top; r < top + lines; ++r) blank_row(r);
+  }
+}
+
+void VideoBios::scroll_up(int lines, std::uint8_t attr, int top, int left, int bottom, int right) {
+  scroll(lines, true, attr, top, left, bottom, right);
+}
+
+void VideoBios::scroll_down(int lines, std::uint8_t attr, int top, int left, int bottom, int right) {
+  scroll(lines, false, attr, top, left, bottom, right);
+}
+
+std::pair<std::uint8_t, std::uint8_t> VideoBios::read_cell(std::uint8_t page) {
+  const CursorPos p = cursor(page);
+  const std::uint32_t at = text_base(page) + static_cast<std::uint32_t>((p.row * kColumns + p.col) * 2);
+  return {mem_.read8(at), mem_.read8(at + 1)};
+}
+
+void VideoBios::write_cell(std::uint8_t ch, std::uint8_t attr, int count, std::uint8_t page) {
+  const CursorPos p = cursor(page);
+  std::uint32_t at = text_base(page) + static_cast<std::uint32_t>((p.row * kColumns + p.col) * 2);
+  const std::uint32_t end = text_base(page) + kRows * kColumns * 2;
+  for (int i = 0; i < count && at < end; ++i, at += 2) {
+    mem_.write8(at, ch);
+    mem_.write8(at + 1, attr);
+  }
+}
+
+void VideoBios::write_char(std::uint8_t ch, int count, std::uint8_t page) {
+  const CursorPos p = cursor(page);
+  std::uint32_t at = text_base(page) + static_cast<std::uint32_t>((p.row * kColumns + p.col) * 2);
+  const std::uint32_t end = text_base(page) + kRows * kColumns * 2;
+  for (int i = 0; i < count && at < end; ++i, at += 2) mem_.write8(at, ch);
+}
+
+void VideoBios::teletype(std::uint8_t ch, std::uint8_t colour) {
+  (void)colour;  // the foreground in graphics modes only
+  const std::uint8_t page = active_page();
+  CursorPos p = cursor(page);
+  switch (ch) {
+    case 7:
+      speaker_.beep(896, 120);
+      return;
+    case 8:
+      if (p.col > 0) --p.col;
+      break;
+    case 10:
+      ++p.row;
+      break;
+    case 13:
+      p.col = 0;
+      break;
+    default:
+      write_char(ch, 1, page);
+      if (++p.col >= kColumns) {
+        p.col = 0;
+        ++p.row;
+      }
+      break;
+  }
+  if (p.row >= kRows) {
+    // The new line takes the attribute of the cell under the cursor.
+    const std::uint32_t at = text_base(page) + static_cast<std::uint32_t>(((kRows - 1) * kColumns + p.col) * 2);
+    scroll_up(1, mem_.read8(at + 1), 0, 0, kRows - 1, kColumns - 1);
+    p.row = kRows - 1;
+  }
+  set_cursor(page, p);
+}
+
+std::uint8_t VideoBios::in(std::uint16_t port) {
+  (void)port;
+  // Display enable and vertical retrace on the colour port, retrace in bit 7
+  // on the monochrome one: a program polling either sees them change.
+  status_ ^= 0x89;
+  return static_cast<std::uint8_t>(status_ | 0x70);
+}
+
+void VideoBios::out(std::uint16_t, std::uint8_t) {}
+
+}  // namespace pc

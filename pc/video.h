@@ -1,0 +1,78 @@
+#pragma once
+// The video BIOS (interrupt 10h) in text modes, and the CRT status port.
+// Modes 2 and 3 (80 x 25 at B800h, 8 pages) on colour adapters, mode 7
+// (80 x 25 at B000h, one page) on the Hercules card.
+#include <cstdint>
+#include <utility>
+
+#include "pc/backends.h"
+#include "pc/memory.h"
+#include "pc/ports.h"
+
+namespace pc {
+
+class Speaker;
+
+struct CursorShape {
+  std::uint8_t start = 6;
+  std::uint8_t end = 7;
+  bool hidden() const { return (start & 0x20) != 0; }
+};
+
+struct CursorPos {
+  std::uint8_t row = 0;  // 0-based, as the BIOS counts
+  std::uint8_t col = 0;
+};
+
+class VideoBios final : public PortDevice {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  static constexpr std::uint32_t kPageBytes = 4096;
+
+  VideoBios(Memory& memory, PortBus& ports, Speaker& speaker, Adapter adapter);
+
+  Adapter adapter() const { return adapter_; }
+  bool monochrome() const { return adapter_ == Adapter::Hercules; }
+
+  // Function 00h; false (and nothing changes) for a mode this adapter lacks.
+  bool set_mode(std::uint8_t mode);
+  std::uint8_t mode();             // function 0Fh
+  std::uint8_t columns() { return kColumns; }
+  std::uint8_t active_page();
+  bool text_mode();
+
+  void set_cursor_shape(std::uint8_t start, std::uint8_t end);  // 01h
+  CursorShape cursor_shape();
+  void set_cursor(std::uint8_t page, CursorPos pos);            // 02h
+  CursorPos cursor(std::uint8_t page);                          // 03h
+  void select_page(std::uint8_t page);                          // 05h
+
+  // 06h / 07h: lines == 0 blanks the whole rectangle. Rows and columns 0-based.
+  void scroll_up(int lines, std::uint8_t attr, int top, int left, int bottom, int right);
+  void scroll_down(int lines, std::uint8_t attr, int top, int left, int bottom, int right);
+
+  std::pair<std::uint8_t, std::uint8_t> read_cell(std::uint8_t page);       // 08h
+  void write_cell(std::uint8_t ch, std::uint8_t attr, int count, std::uint8_t page);  // 09h
+  void write_char(std::uint8_t ch, int count, std::uint8_t page);           // 0Ah
+  void teletype(std::uint8_t ch, std::uint8_t colour);                      // 0Eh
+
+  // Linear address of a text page in the current mode.
+  std::uint32_t text_base(std::uint8_t page);
+  std::uint32_t text_base() { return text_base(active_page()); }
+
+  // The status port (3DAh, and 3BAh): retrace bits flip on every read.
+  std::uint8_t in(std::uint16_t port) override;
+  void out(std::uint16_t port, std::uint8_t value) override;
+
+ private:
+  void scroll(int lines, bool up, std::uint8_t attr, int top, int left, int bottom, int right);
+  bool mode_supported(std::uint8_t mode) const;
+
+  Memory& mem_;
+  Speaker& speaker_;
+  Adapter adapter_;
+  std::uint8_t status_ = 0;
+};
+
+}  // namespace pc

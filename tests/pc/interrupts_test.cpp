@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/headless.h"
+
+namespace {
+
+// A device on IRQ 4 that holds its line up until the handler serves it,
+// as a UART does until its received byte is read.
+thread_local int handled = 0;
+void raise_irq4() { pc::this_pc().pic().set_line(4, true); }
+void serve_irq4() {
+  ++handled;
+  pc::this_pc().pic().set_line(4, false);
+}
+void count_irq4() {
+  serve_irq4();
+  pc::this_pc().out(0x20, 0x20);
+}
+
+TEST(Interrupts, HeldInsideGuardAndDeliveredAfterIt) {
+  headless::HeadlessPc pc;
+  int inside = -1, after = -1;
+  pc.start([&] {
+    auto& m = pc::this_pc();
+    m.set_vector(0x0C, count_irq4);
+    m.out(0x21, m.in(0x21) & ~0x10);
+    {
+      pc::InterruptGuard guard;
+      raise_irq4();
+      m.in(0x3DA);  // accesses inside the guard deliver nothing
+      m.ticks();
+      inside = handled;
+    }
+    after = handled;
+    return 0;
+  });
+  EXPECT_EQ(pc.join(), 0);
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(after, 1);
+}
+
+TEST(Interrupts, MaskedIrqWaitsForUnmask) {
+  headless::HeadlessPc pc;
+  int masked = -1, unmasked = -1;
+  pc.start([&] {
+    auto& m = pc::this_pc();
+    m.set_vector(0x0C, count_irq4);
+    m.out(0x21, 0xFF);
+    raise_irq4();
+    m.in(0x3DA);
+    masked = handled;
+    m.out(0x21, 0xEF);  // the latched request goes through once unmasked
+    unmasked = handled;
+    return 0;
+  });
+  pc.join();
+  EXPECT_EQ(masked, 0);
+  EXPECT_EQ(unmasked, 1);
+}
+
+TEST(Interrupts, NoSecondDeliveryBeforeEndOfInterrupt) {
+  headless::HeadlessPc pc;
+  int before_eoi = -1, after_eoi = -1;
+  pc.start([&] {
+    auto& m = pc::this_pc();
+    m.set_vector(0x0C, serve_irq4);  // forgets the EOI
+    m.out(0x21, 0xEF);
+    raise_irq4();
+    m.in(0x3DA);
+    raise_irq4();
+    m.in(0x3DA);
+    before_eoi = handled;
+    m.out(0x20, 0x20);
+    after_eoi = handled;
+    return 0;
+  });
+  pc.join();
+  EXPECT_EQ(before_eoi, 1);
+  EXPECT_EQ(after_eoi, 2);
+}
+
+}  // namespace
