@@ -14,7 +14,6 @@ constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kDelete = 0x7F;
 constexpr std::uint8_t kCr = '\r';
-constexpr std::uint8_t kLf = '\n';
 constexpr std::size_t kMaxCommandLine = 255;
 // What a mode that uses every byte at once (commands, nothing connected)
 // offers to take.
@@ -141,7 +140,7 @@ void Station::take_byte(std::uint8_t byte, Micros now) {
       command_byte(byte, now);
       break;
     case Mode::Converse:
-      converse_byte(byte, now);
+      converse_byte(byte);
       break;
     case Mode::Transparent:
       transparent_byte(byte, now);
@@ -174,7 +173,7 @@ void Station::command_byte(std::uint8_t byte, Micros now) {
   if (echo_) out_.push_back(byte);
 }
 
-void Station::converse_byte(std::uint8_t byte, Micros /*now*/) {
+void Station::converse_byte(std::uint8_t byte) {
   if (streamer_) {
     // Picture reception: only Ctrl-C means something ("L" and the like are
     // for a real demodulator's sync).
@@ -250,7 +249,7 @@ void Station::answer(const CommandLine& command, Micros now) {
       start_pictures(now);
       return;
     case CommandId::Mode:
-      mode_command(args, now);
+      mode_command(args);
       return;
     case CommandId::MyCall:
       if (args.empty()) {
@@ -347,7 +346,7 @@ void Station::disconnect_command(Micros now) {
   prompt();
 }
 
-void Station::mode_command(const std::string& args, Micros /*now*/) {
+void Station::mode_command(const std::string& args) {
   if (args.empty()) {
     const std::string_view name = picture_mode_ == PictureMode::Fax    ? "FX"
                                   : picture_mode_ == PictureMode::Sstv ? "TV"

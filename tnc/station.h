@@ -96,7 +96,7 @@ class Station {
 
   void take_byte(std::uint8_t byte, Micros now);
   void command_byte(std::uint8_t byte, Micros now);
-  void converse_byte(std::uint8_t byte, Micros now);
+  void converse_byte(std::uint8_t byte);
   void transparent_byte(std::uint8_t byte, Micros now);
   bool needs_room(std::uint8_t byte) const;
 
@@ -106,7 +106,7 @@ class Station {
                       const std::string& args);
   void connect_command(const std::string& args, Micros now);
   void disconnect_command(Micros now);
-  void mode_command(const std::string& args, Micros now);
+  void mode_command(const std::string& args);
   void start_pictures(Micros now);
   void stop_pictures();
 
