@@ -151,10 +151,8 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
     graphics_ = false;
     shown_ = {};
     if (window_) window_->hide();
-    if (preview_) {
-      write_all(STDOUT_FILENO, preview_->leave());
-      if (text_) text_->invalidate();
-    }
+    if (preview_) write_all(STDOUT_FILENO, preview_->leave());
+    if (text_) text_->invalidate();
   }
 
   DisplayMode mode_ = DisplayMode::Auto;
