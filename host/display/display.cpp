@@ -54,7 +54,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
  public:
   void add_options(Settings& settings) override {
     settings.add({"display", "auto|window|terminal|none",
-                  "where graphics are shown: a window, a preview in the terminal, or nowhere (default auto)",
+                  "where graphics are shown: a window (F12 there saves a PNG), a preview in the terminal, or nowhere (default auto)",
                   [this](const std::string& v) {
                     if (v == "auto") mode_ = DisplayMode::Auto;
                     else if (v == "window") mode_ = DisplayMode::Window;
@@ -97,7 +97,12 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
     text_ = machine.screen();
     machine.set_screen(this);
     machine.set_snapshots(this);
-    hook_ = machine.exit_hooks().add([this] { back_to_text(); });
+    // The program is ending: give the terminal back before its own hook
+    // restores it, and draw no more graphics after that.
+    hook_ = machine.exit_hooks().add([this] {
+      back_to_text();
+      ended_ = true;
+    });
     return {};
   }
 
@@ -120,6 +125,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
       case pc::Shown::Graphics:
         break;
     }
+    if (ended_) return;
     const pc::Micros now = machine.clock().now();
     if (graphics_ && now - last_ < (window_ ? kWindowInterval : kPreviewInterval)) return;
     last_ = now;
@@ -163,6 +169,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
   std::unique_ptr<TerminalPreview> preview_;
   pc::ExitHooks::Id hook_ = 0;
   bool graphics_ = false;
+  bool ended_ = false;
   pc::Micros last_ = 0;
   Image shown_;
 };

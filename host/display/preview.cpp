@@ -94,7 +94,7 @@ std::vector<TerminalPreview::Cell> TerminalPreview::cells(const Image& img, int 
           const int gx = 2 * c + dx, gy = 4 * r + dy;
           if (gx >= gw || gy >= gh) continue;
           const pc::Rgb p = average(img, gx, gy, gw, gh);
-          if (luminance(p) < 64) continue;
+          if (luminance(p) < 128) continue;  // a dot shows what is more than half bright
           bits |= kDotBits[dy][dx];
           sr += p.r;
           sg += p.g;
