@@ -43,7 +43,7 @@ class Window {
  private:
   Window(std::string title, Callbacks callbacks);
   void run();
-  void wake();
+  void wake(int ticket = 0);
   void draw();
 
   struct Sdl;
@@ -63,7 +63,7 @@ class Window {
   std::optional<Image> pending_;
   std::uint64_t requests_ = 0;   // updates asked for
   std::uint64_t done_ = 0;       // updates drawn
-  bool read_back_wanted_ = false;
+  int read_back_ticket_ = 0;
   std::optional<Image> read_back_;
 };
 
