@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "host/display/png.h"
 #include "host/display/preview.h"
 #include "host/display/render.h"
+#include "host/display/terminal_caps.h"
 #include "host/display/window.h"
 #include "pc/graphics/adapter.h"
 #include "pc/graphics/font.h"
@@ -63,11 +65,14 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
                     else return std::string("expected auto, window, terminal or none");
                     return std::string();
                   }});
-    settings.add({"preview", "blocks|braille", "how the terminal preview draws (default blocks)",
+    settings.add({"preview", "auto|blocks|braille|sixel",
+                  "how the terminal preview draws (default auto: sixel where the terminal reports it, else blocks)",
                   [this](const std::string& v) {
-                    if (v == "blocks") style_ = PreviewStyle::Blocks;
+                    if (v == "auto") style_.reset();
+                    else if (v == "blocks") style_ = PreviewStyle::Blocks;
                     else if (v == "braille") style_ = PreviewStyle::Braille;
-                    else return std::string("expected blocks or braille");
+                    else if (v == "sixel") style_ = PreviewStyle::Sixel;
+                    else return std::string("expected auto, blocks, braille or sixel");
                     return std::string();
                   }});
     settings.add({"snapshots", "DIR", "directory for PNG pictures of the screen (default: the current one)",
@@ -90,7 +95,8 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
       if (!window_ && mode_ == DisplayMode::Window) return error;
     }
     if (!window_ && mode_ != DisplayMode::None && ::isatty(STDOUT_FILENO)) {
-      preview_ = std::make_unique<TerminalPreview>(style_, colour_depth_from_environment());
+      const PreviewStyle style = style_.value_or(terminal_caps().sixel ? PreviewStyle::Sixel : PreviewStyle::Blocks);
+      preview_ = std::make_unique<TerminalPreview>(style, colour_depth_from_environment());
     } else if (!window_ && mode_ == DisplayMode::Terminal) {
       return "--display=terminal needs a terminal on standard output";
     }
@@ -141,7 +147,8 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
     } else {
       winsize ws{};
       if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) ws = {25, 80, 0, 0};
-      write_all(STDOUT_FILENO, preview_->update(image, ws.ws_col, ws.ws_row));
+      write_all(STDOUT_FILENO, preview_->update(image, ws.ws_col, ws.ws_row, ws.ws_xpixel / std::max<int>(1, ws.ws_col),
+                                                ws.ws_ypixel / std::max<int>(1, ws.ws_row)));
     }
     shown_ = std::move(image);
   }
@@ -162,7 +169,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
   }
 
   DisplayMode mode_ = DisplayMode::Auto;
-  PreviewStyle style_ = PreviewStyle::Blocks;
+  std::optional<PreviewStyle> style_;  // chosen, or from the terminal's report
   std::string snapshot_dir_ = ".";
   pc::ScreenSink* text_ = nullptr;
   std::unique_ptr<Window> window_;

@@ -4,11 +4,13 @@
 extern "C" {
 #include <vterm.h>
 }
+#include <sixel/sixel.h>
 
 #include <functional>
 
 #include "host/display/preview.h"
 #include "host/display/render.h"
+#include "host/display/terminal_caps.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -152,6 +154,74 @@ TEST(TerminalPreview, LeavingClearsAndTheNextUpdateRepaints) {
   EXPECT_TRUE(cleared.chars[0] == 0 || cleared.chars[0] == ' ');
   term.feed(preview.update(image, 40, 15));
   expect_blocks(term, q, 0);
+}
+
+// The sixel picture, decoded again by libsixel.
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<pc::Rgb> pixels;
+};
+
+Decoded decode_sixel(const std::string& bytes) {
+  Decoded d;
+  const auto start = bytes.find("\x1bP");
+  if (start == std::string::npos) return d;
+  std::string data = bytes.substr(start);
+  sixel_allocator_t* alloc = nullptr;
+  if (SIXEL_FAILED(sixel_allocator_new(&alloc, nullptr, nullptr, nullptr, nullptr))) return d;
+  unsigned char* pixels = nullptr;
+  unsigned char* palette = nullptr;
+  int ncolors = 0;
+  if (SIXEL_SUCCEEDED(sixel_decode_raw(reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()), &pixels,
+                                       &d.width, &d.height, &palette, &ncolors, alloc))) {
+    for (int i = 0; i < d.width * d.height; ++i) {
+      const unsigned char* p = palette + 3 * pixels[i];
+      d.pixels.push_back({p[0], p[1], p[2]});
+    }
+  }
+  sixel_allocator_free(alloc, pixels);
+  sixel_allocator_free(alloc, palette);
+  sixel_allocator_unref(alloc);
+  return d;
+}
+
+TEST(TerminalPreview, SixelPictureFitsTheTerminalAndKeepsItsColours) {
+  QuadrantPc q;
+  TerminalPreview preview(PreviewStyle::Sixel, ColourDepth::TrueColour);
+  const auto image = host::display::render_screen(q.pc.machine());
+  // 40 x 16 cells of 8 x 16 pixels; the last row stays free: 320 x 240.
+  const std::string out = preview.update(image, 40, 16, 8, 16);
+  const Decoded d = decode_sixel(out);
+  ASSERT_EQ(d.width, 320);
+  ASSERT_EQ(d.height, 240);
+  int wrong = 0;
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) {
+      // Sixel colours are percentages: a step of 2.55 either way.
+      const pc::Rgb want = kMode4[q.colour(x, y * 200 / 240)];
+      if (distance(d.pixels[static_cast<std::size_t>(y * d.width + x)], want) > 9 && ++wrong <= 5) {
+        ADD_FAILURE() << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(preview.update(image, 40, 16, 8, 16), "");  // unchanged: nothing sent
+  q.colours[0] = 3;
+  q.draw();
+  EXPECT_FALSE(decode_sixel(preview.update(host::display::render_screen(q.pc.machine()), 40, 16, 8, 16)).pixels.empty());
+}
+
+TEST(TerminalCaps, SixelFromTheDeviceAttributesReply) {
+  struct Case {
+    const char* reply;
+    bool sixel;
+  };
+  const Case cases[] = {
+      {"\x1b[?62;4;6;22c", true}, {"\x1b[?63;1;2;4c", true}, {"\x1b[?62;22c", false},
+      {"\x1b[?4;6c", false},      {"\x1b[?1;2c", false},     {"garbage", false},
+      {"\x1b[?62;4", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::display::reply_reports_sixel(c.reply), c.sixel) << c.reply + 1;
 }
 
 }  // namespace
