@@ -78,7 +78,7 @@ void Window::show(Image image) {
   {
     std::lock_guard lock(mutex_);
     pending_ = std::move(image);
-    want_visible_ = true;
+    want_visible_ = !closed_;
     ++requests_;
   }
   wake();
@@ -88,6 +88,7 @@ void Window::hide() {
   {
     std::lock_guard lock(mutex_);
     want_visible_ = false;
+    closed_ = false;  // the next pictures may open it again
     ++requests_;
   }
   wake();
@@ -203,6 +204,9 @@ void Window::run() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           SDL_HideWindow(s.window);
+          std::lock_guard lock(mutex_);
+          closed_ = true;
+          want_visible_ = visible_ = false;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           redraw = true;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The picture window: an SDL2 window on a thread of its own that shows the
 // latest image given to it, scaled to the monitor's 4:3 shape. Keys pressed
-// in it go to on_key; F12 calls on_snapshot. Closing it only hides it.
+// in it go to on_key; F12 calls on_snapshot. Closing it hides it until the
+// screen has been back to text.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -59,6 +60,7 @@ class Window {
   std::string start_error_;
   bool quit_ = false;
   bool want_visible_ = false;
+  bool closed_ = false;  // by the user, for these pictures
   bool visible_ = false;
   std::optional<Image> pending_;
   std::uint64_t requests_ = 0;   // updates asked for

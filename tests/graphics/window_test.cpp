@@ -108,4 +108,21 @@ TEST_F(PictureWindow, KeysReachThePcAndF12AsksForASnapshot) {
   EXPECT_EQ(snapshots_.load(), 1);
 }
 
+TEST_F(PictureWindow, ClosedByTheUserStaysClosedUntilTheNextTextScreen) {
+  window_->show(Image(640, 200));
+  ASSERT_TRUE(window_->read_back(10s));
+  EXPECT_TRUE(window_->visible());
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&e);
+  window_->show(Image(640, 200));
+  ASSERT_TRUE(window_->read_back(10s));
+  EXPECT_FALSE(window_->visible());
+  window_->hide();
+  window_->show(Image(640, 200));
+  ASSERT_TRUE(window_->read_back(10s));
+  EXPECT_TRUE(window_->visible());
+}
+
 }  // namespace
