@@ -84,7 +84,8 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
   }
 
   std::string start(pc::Machine& machine) override {
-    for (pc::FontFace face : {pc::FontFace::Bios8x8, pc::FontFace::Ega8x14}) {
+    for (pc::FontFace face : {pc::FontFace::Bios8x8, pc::FontFace::Cga8x8, pc::FontFace::Ega8x14, pc::FontFace::Vga8x16,
+                              pc::FontFace::Mda9x14}) {
       if (!pc::font(face)) return "cannot read " + pc::font_path(face) + " (install fonts-pc and fonts-pc-extra)";
     }
     if (mode_ == DisplayMode::Window || (mode_ == DisplayMode::Auto && has_display())) {

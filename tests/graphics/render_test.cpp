@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
+
 #include <functional>
+#include <optional>
 
 #include "host/display/display.h"
 #include "host/display/png.h"
@@ -183,6 +186,28 @@ TEST(DisplayComponent, HandsTextScreensOnAndKeepsSnapshots) {
   EXPECT_EQ(text.presents, 2);
   component->stop(m);
   EXPECT_EQ(m.screen(), &text);
+}
+
+TEST(DisplayComponent, OptionsRefuseBadValuesAndTerminalNeedsATerminal) {
+  for (const char* bad : {"--display=tv", "--preview=ascii", "--snapshots="}) {
+    auto component = host::display::make_display_component();
+    host::Settings settings("test", "0", "");
+    component->add_options(settings);
+    const char* argv[] = {"test", bad};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(settings.parse(2, argv), std::optional<int>(2)) << bad;
+    testing::internal::GetCapturedStderr();
+  }
+  auto component = host::display::make_display_component();
+  host::Settings settings("test", "0", "");
+  component->add_options(settings);
+  const char* argv[] = {"test", "--display=terminal"};
+  ASSERT_FALSE(settings.parse(2, argv).has_value());
+  HeadlessPc pc;
+  if (!isatty(STDOUT_FILENO)) {
+    EXPECT_NE(component->start(pc.machine()), "");
+    EXPECT_EQ(pc.machine().screen(), nullptr);
+  }
 }
 
 }  // namespace
