@@ -6,6 +6,8 @@
 
 #include "host/real_clock.h"
 #include "host/signals.h"
+#include "host/sound/sound.h"
+#include "host/terminal/terminal.h"
 
 namespace host {
 
@@ -71,6 +73,9 @@ int App::run(int argc, const char* const* argv, const std::function<int()>& prog
   return code;
 }
 
-void add_standard_components(App& app) { (void)app; }
+void add_standard_components(App& app) {
+  app.add(make_terminal_component());  // first: the others may tell the user things
+  app.add(make_sound_component());
+}
 
 }  // namespace host
