@@ -7,11 +7,10 @@ void SquareWave::fill(std::int16_t* out, std::size_t samples) {
     for (std::size_t i = 0; i < samples; ++i) out[i] = 0;
     return;
   }
-  const double step = static_cast<double>(hz_) / rate_;
   for (std::size_t i = 0; i < samples; ++i) {
-    out[i] = phase_ < 0.5 ? amplitude_ : static_cast<std::int16_t>(-amplitude_);
-    phase_ += step;
-    if (phase_ >= 1.0) phase_ -= 1.0;
+    out[i] = 2 * phase_ < rate_ ? amplitude_ : static_cast<std::int16_t>(-amplitude_);
+    phase_ += hz_;
+    if (phase_ >= rate_) phase_ -= rate_;
   }
 }
 

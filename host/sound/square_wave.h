@@ -19,7 +19,7 @@ class SquareWave {
   unsigned rate_;
   std::int16_t amplitude_;
   unsigned hz_ = 0;
-  double phase_ = 0.0;  // in periods, [0, 1)
+  unsigned phase_ = 0;  // in 1/rate of a period, counted exactly
 };
 
 }  // namespace host
