@@ -46,9 +46,9 @@ bool term_is(const char* term, const char* prefix) { return std::strncmp(term, p
 constexpr const char* kCursorBlock = "\033[2 q";
 constexpr const char* kCursorUnderline = "\033[4 q";
 constexpr const char* kCursorDefault = "\033[0 q";
-// xterm: save the metaSendsEscape resource, then set it, so Alt comes as Esc.
-constexpr const char* kMetaEscapeOn = "\033[?1036s\033[?1036h";
-constexpr const char* kMetaEscapeRestore = "\033[?1036r";
+// xterm: save metaSendsEscape and altSendsEscape, then set them, so Alt comes as Esc.
+constexpr const char* kMetaEscapeOn = "\033[?1036;1039s\033[?1036;1039h";
+constexpr const char* kMetaEscapeRestore = "\033[?1036;1039r";
 
 }  // namespace
 

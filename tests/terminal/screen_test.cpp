@@ -48,7 +48,7 @@ TEST_F(ScreenOnPty, ShowsAllGlyphsWithTheirColoursAndBlink) {
   // Every glyph on every frame, each row in another attribute, so that across
   // the frames every foreground, background and blink meet every byte range.
   constexpr std::array<std::uint8_t, 20> kAttrs = {0x07, 0x1F, 0x2E, 0x3C, 0x4A, 0x59, 0x68, 0x70, 0x0F, 0x17,
-                                                   0x8E, 0xF1, 0x9B, 0xC0, 0x45, 0x36, 0x52, 0x63, 0xA4, 0xD8};
+                                                   0x8E, 0xF1, 0x9B, 0xC0, 0x45, 0x36, 0x52, 0x6D, 0xA4, 0xD8};
   for (int frame = 0; frame < 4; ++frame) {
     for (int r = 0; r < 25; ++r) {
       const std::uint8_t attr = kAttrs[static_cast<std::size_t>(r + frame * 25) % kAttrs.size()];
