@@ -130,10 +130,15 @@ void TerminalScreen::setup_colours() {
     palette_ = Palette::Full;
     for (int bg = 0; bg < 8; ++bg)
       for (int fg = 0; fg < 16; ++fg) init_pair(pair_for(fg, bg), static_cast<short>(fg), static_cast<short>(bg));
-  } else if (COLOR_PAIRS > 8 * 8) {
+  } else if (COLOR_PAIRS >= 8 * 8) {
+    // 64 pairs and pair 0 is the terminal's own: let that one be grey on
+    // black, the PC's usual colours, so all 64 combinations fit.
     palette_ = Palette::Eight;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 8; ++fg) init_pair(pair_for(fg, bg), static_cast<short>(fg), static_cast<short>(bg));
+      for (int fg = 0; fg < 8; ++fg) {
+        if (const short pair = pair_for(fg, bg)) init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+      }
   }
   bkgdset(COLOR_PAIR(pair_for(7, 0)));
 }
@@ -142,7 +147,7 @@ void TerminalScreen::setup_colours() {
 short TerminalScreen::pair_for(int fg, int bg) const {
   switch (palette_) {
     case Palette::Full: return static_cast<short>(1 + fg + 16 * bg);
-    case Palette::Eight: return static_cast<short>(1 + (fg & 7) + 8 * bg);
+    case Palette::Eight: return static_cast<short>(((fg & 7) + 8 * bg) ^ 7);  // grey on black is 0
     case Palette::None: break;
   }
   return 0;

@@ -1,14 +1,16 @@
 // A program in a pty is ended every way a user or the system ends it; the
 // terminal must come back as it was: cursor shown, normal screen, sane modes.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "tests/terminal/vterm_probe.h"
 
@@ -59,14 +61,22 @@ class ProgramInPty {
 
   // Waits for the program to end, reading what it sends meanwhile.
   int wait_exit() {
-    EXPECT_TRUE(probe.read_to_end(master_)) << "the program did not end";
+    EXPECT_TRUE(probe.read_to_end(master_)) << "the program did not close the terminal";
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    pollfd p{pidfd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 10'000), 1) << "the program did not end";
+    close(pidfd);
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (waitpid(pid_, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
-      probe.read_until(master_, [] { return false; }, 20ms);  // the pty is closed: this only paces the wait
-    }
+    waitpid(pid_, &status, 0);
     reaped_ = true;
     return status;
+  }
+
+  void resize(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
   }
 
   termios modes() {
@@ -102,6 +112,8 @@ void start(ProgramInPty& p) {
   ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("75h    Ctrl-End"); }));
   p.type("\003");  // Ctrl-C is a key, not a signal
   ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("03h     2Eh    Ctrl-C"); }));
+  p.type("\033");  // a lone Esc: it stands alone once the pause has passed
+  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("1Bh     01h    Esc"); }));
   EXPECT_EQ(p.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
 }
 
@@ -131,6 +143,19 @@ TEST(HostKey, EndsTheProgramThroughItsExitHooks) {
   const int status = p.wait_exit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
   p.expect_restored();
+}
+
+TEST(Resize, RedrawsWhenTheTerminalChangesSize) {
+  ProgramInPty p;
+  ASSERT_NO_FATAL_FAILURE(start(p));
+  p.resize(20, 60);
+  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("needs 80 x 25"); }));
+  p.resize(25, 80);
+  ASSERT_TRUE(p.probe.read_until(p.master_, [&] {
+    return !p.probe.screen_contains("needs 80 x 25") && p.probe.screen_contains("Ctrl-End");
+  }));
+  p.type("\035q");
+  p.wait_exit();
 }
 
 }  // namespace

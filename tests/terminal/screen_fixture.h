@@ -22,11 +22,12 @@ class ScreenOnPty : public ::testing::Test {
     int rows = 25;
     int cols = 80;
     const char* locale = "C.UTF-8";
+    const char* term = "xterm-256color";
     pc::Adapter adapter = pc::Adapter::Vga;
   };
 
   void open(Setup setup) {
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", setup.term, 1);
     ASSERT_NE(std::setlocale(LC_ALL, setup.locale), nullptr);
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(setup.rows);

@@ -92,6 +92,24 @@ TEST_F(ScreenOnPty, WithoutUtf8UsesLineDrawingAndAscii) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(probe_->ch(0, i), want[i]) << "byte " << int(bytes[i]);
 }
 
+TEST_F(ScreenOnPty, EightColourTerminalShowsBrightAsBold) {
+  open({.term = "xterm"});  // 8 colours, 64 pairs
+  const std::uint8_t attrs[] = {0x1C, 0x47, 0x70, 0x08, 0x8F, 0x07};
+  for (int i = 0; i < 6; ++i) put(0, i, 'c', attrs[i]);
+  present();
+  for (int i = 0; i < 6; ++i) {
+    const std::uint8_t a = attrs[i];
+    SCOPED_TRACE(testing::Message() << "attribute " << std::hex << int(a));
+    const VTermScreenCell cell = probe_->cell(0, i);
+    EXPECT_EQ(probe_->ch(0, i), U'c');
+    EXPECT_EQ(cell.attrs.bold != 0, (a & 0x08) != 0);
+    EXPECT_EQ(cell.attrs.blink != 0, (a & 0x80) != 0);
+    if ((a & 0x77) == 0x07) continue;  // grey on black: the terminal's own colours
+    EXPECT_EQ(colour_index(cell.fg), terminal_colour(a & 0x07));
+    EXPECT_EQ(colour_index(cell.bg), terminal_colour((a >> 4) & 0x07));
+  }
+}
+
 TEST_F(ScreenOnPty, GraphicsModesLeaveTheTextAlone) {
   open();
   put(0, 0, 'T', 0x07);
