@@ -174,6 +174,17 @@ void TerminalScreen::apply_resize() {
   notices_dirty_ = true;
 }
 
+void TerminalScreen::invalidate() {
+  if (!screen_) return;
+  set_term(screen_);
+  clearok(curscr, TRUE);
+  full_redraw_ = true;
+  cursor_known_ = false;
+  too_small_ = false;
+  std::lock_guard lock(notices_mutex_);
+  notices_dirty_ = true;
+}
+
 void TerminalScreen::present(pc::Machine& machine) {
   if (!screen_) return;
   set_term(screen_);
@@ -192,12 +203,7 @@ void TerminalScreen::present(pc::Machine& machine) {
     }
     pc::VideoBios& video = machine.video();
     const int mode = video.mode();
-    if (!video.text_mode()) {
-      if (pc::ScreenSink* view = graphics_view_.load()) {
-        view->present(machine);
-        full_redraw_ = true;  // the preview drew over the text
-      }
-    } else {
+    if (video.text_mode()) {
       const bool mono = mode == 7;
       if (mode != last_mode_) full_redraw_ = true;
       last_mode_ = mode;

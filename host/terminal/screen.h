@@ -3,7 +3,9 @@
 //
 // present() runs on the machine's thread: it reads the mode, the active
 // page's text memory and the cursor, and sends only the cells that changed.
-// The other calls are safe from any thread.
+// In a graphics mode it leaves the terminal alone (the display backend may
+// draw a preview there, and invalidates this screen when text returns).
+// The other calls are safe from any thread unless they say otherwise.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -40,6 +42,9 @@ class TerminalScreen final : public pc::ScreenSink {
   bool utf8() const { return utf8_; }
 
   void present(pc::Machine& machine) override;
+  // Someone else drew on the terminal (the graphics preview): the next
+  // present() repaints everything. The machine's thread.
+  void invalidate() override;
 
   // Any thread.
   void request_resize() { resize_pending_.store(true); }
@@ -47,11 +52,6 @@ class TerminalScreen final : public pc::ScreenSink {
   void add_notice(std::string text);
   // Called after add_notice, so that a waiting machine presents it.
   void set_waker(std::function<void()> wake) { wake_ = std::move(wake); }
-
-  // Draws instead of the text while a graphics mode is on (a preview); it
-  // runs on the machine's thread with curses ready. Null leaves the terminal
-  // alone in graphics modes.
-  void set_graphics_view(pc::ScreenSink* view) { graphics_view_ = view; }
 
  private:
   enum class Palette { Full, Eight, None };
@@ -89,7 +89,6 @@ class TerminalScreen final : public pc::ScreenSink {
 
   std::atomic<bool> resize_pending_{false};
   std::atomic<bool> bell_pending_{false};
-  std::atomic<pc::ScreenSink*> graphics_view_{nullptr};
 
   std::mutex notices_mutex_;
   std::vector<Notice> notices_;

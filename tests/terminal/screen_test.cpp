@@ -120,6 +120,21 @@ TEST_F(ScreenOnPty, GraphicsModesLeaveTheTextAlone) {
   EXPECT_EQ(probe_->ch(0, 0), U'T');
 }
 
+TEST_F(ScreenOnPty, InvalidateRepaintsWhatSomeoneElseDrewOver) {
+  open();
+  put(12, 30, 'K', 0x1E);
+  present();
+  const std::string preview = "\033[H\033[2Jpicture";  // the graphics preview's own output
+  [[maybe_unused]] ssize_t n = write(slave_, preview.data(), preview.size());
+  probe_->sync(master_, slave_);
+  ASSERT_EQ(probe_->ch(12, 30), U' ');
+  EXPECT_EQ(present(), "") << "without being told, the screen cannot know";
+  screen_.invalidate();
+  present();
+  EXPECT_EQ(probe_->ch(12, 30), U'K');
+  EXPECT_EQ(probe_->ch(0, 0), U' ');
+}
+
 TEST_F(ScreenOnPty, SmallTerminalGetsANoticeUntilItGrows) {
   open({.rows = 20, .cols = 60});
   put(0, 0, 'P', 0x07);
