@@ -91,7 +91,7 @@ std::string TerminalScreen::open(int in_fd, int out_fd) {
   std::string reset = capability("sgr0") + capability("cnorm") + capability("rmcup");
   if (cursor_shapes_) reset += kCursorDefault;
   if (meta_escape_) reset += kMetaEscapeRestore;
-  terminal_reset::arm(in_fd, shell_modes, reset);
+  terminal_reset::arm(in_fd, out_fd, shell_modes, reset);
 
   full_redraw_ = true;
   too_small_ = false;

@@ -16,7 +16,8 @@ constexpr std::size_t kMaxSequence = 512;
 char sequence_buf[kMaxSequence];
 std::size_t sequence_len = 0;
 termios saved_modes;
-int terminal_fd = -1;
+int input_fd = -1;
+int output_fd = -1;
 int hook_slot = -1;
 std::atomic<bool> armed{false};
 
@@ -24,22 +25,23 @@ void reset(void*) {
   if (!armed.exchange(false)) return;
   std::size_t done = 0;
   while (done < sequence_len) {
-    const ssize_t n = write(terminal_fd, sequence_buf + done, sequence_len - done);
+    const ssize_t n = write(output_fd, sequence_buf + done, sequence_len - done);
     if (n > 0) done += static_cast<std::size_t>(n);
     else if (n < 0 && errno == EINTR) continue;
     else break;
   }
-  tcsetattr(terminal_fd, TCSANOW, &saved_modes);
+  tcsetattr(input_fd, TCSANOW, &saved_modes);
 }
 
 }  // namespace
 
-void arm(int fd, const termios& saved, const std::string& sequence) {
+void arm(int in_fd, int out_fd, const termios& saved, const std::string& sequence) {
   disarm();
   sequence_len = std::min(sequence.size(), kMaxSequence);
   std::memcpy(sequence_buf, sequence.data(), sequence_len);
   saved_modes = saved;
-  terminal_fd = fd;
+  input_fd = in_fd;
+  output_fd = out_fd;
   armed.store(true);
   hook_slot = pc::add_fatal_hook(reset, nullptr);
 }

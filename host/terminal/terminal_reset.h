@@ -8,9 +8,9 @@
 
 namespace host::terminal_reset {
 
-// Registers the reset as a fatal hook: on a crash, write `sequence` to fd and
-// restore `saved`. One terminal per process.
-void arm(int fd, const termios& saved, const std::string& sequence);
+// Registers the reset as a fatal hook: on a crash, write `sequence` to out_fd
+// and restore the modes `saved` of in_fd. One terminal per process.
+void arm(int in_fd, int out_fd, const termios& saved, const std::string& sequence);
 // The ordinary way out has restored the terminal: the hook is no longer needed.
 void disarm();
 
