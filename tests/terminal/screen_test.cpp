@@ -110,6 +110,16 @@ TEST_F(ScreenOnPty, EightColourTerminalShowsBrightAsBold) {
   }
 }
 
+TEST_F(ScreenOnPty, NoticesWithoutRoomArePrintedAtTheEnd) {
+  open();
+  screen_.add_notice("COM3 is connected to /dev/pts/9");
+  present();
+  EXPECT_FALSE(probe_->screen_contains("COM3"));
+  testing::internal::CaptureStderr();
+  screen_.close();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "COM3 is connected to /dev/pts/9\n");
+}
+
 TEST_F(ScreenOnPty, GraphicsModesLeaveTheTextAlone) {
   open();
   put(0, 0, 'T', 0x07);
