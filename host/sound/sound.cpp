@@ -16,8 +16,7 @@ class SoundComponent final : public Component {
  public:
   void add_options(Settings& settings) override {
     settings.add({"sound", "audio|bell|none",
-                  "the PC speaker: SDL audio (the terminal bell without an audio device), the bell, or nothing "
-                  "(default audio)",
+                  "the PC speaker: SDL audio (or the bell without a device), the bell, or nothing (default audio)",
                   [this](const std::string& v) -> std::string {
                     if (v == "audio") mode_ = SoundMode::Audio;
                     else if (v == "bell") mode_ = SoundMode::Bell;

@@ -59,9 +59,14 @@ std::string TerminalScreen::open(int in_fd, int out_fd) {
   termios shell_modes{};
   if (tcgetattr(in_fd, &shell_modes) != 0) return "standard input is not a terminal";
 
-  in_ = fdopen(dup(in_fd), "r");
-  out_ = fdopen(dup(out_fd), "w");
+  // Curses gets streams of its own, so closing them leaves ours open.
+  const int in_copy = dup(in_fd);
+  const int out_copy = dup(out_fd);
+  if (in_copy >= 0) in_ = fdopen(in_copy, "r");
+  if (out_copy >= 0) out_ = fdopen(out_copy, "w");
   if (!in_ || !out_) {
+    if (!in_ && in_copy >= 0) ::close(in_copy);
+    if (!out_ && out_copy >= 0) ::close(out_copy);
     close();
     return "cannot open the terminal";
   }

@@ -107,7 +107,9 @@ void start(ProgramInPty& p) {
   ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("Scan   Key"); }))
       << p.probe.row_text(0);
   EXPECT_TRUE(p.probe.alt_screen());
-  EXPECT_EQ(p.probe.cursor_shape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  // The shape follows the cells, sent once curses has written them.
+  EXPECT_TRUE(p.probe.read_until(p.master_,
+                                 [&] { return p.probe.cursor_shape() == VTERM_PROP_CURSORSHAPE_UNDERLINE; }));
   p.type("\033[1;5F");  // Ctrl-End
   ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("75h    Ctrl-End"); }));
   p.type("\003");  // Ctrl-C is a key, not a signal
