@@ -6,7 +6,10 @@
 
 #include "pictures/formats/fax_file.h"
 #include "pictures/formats/printer_streams.h"
+#include "pc/dos/dos.h"
 #include "pictures/printing/graphics_line_printer.h"
+#include "pictures/printing/pc_printer.h"
+#include "tests/support/headless.h"
 
 namespace {
 
@@ -117,6 +120,56 @@ TEST(PrintGraphicsLine, BurstWithoutALineSendsNothing) {
     EXPECT_TRUE(PrintGraphicsLine(burst, printer));
     EXPECT_TRUE(printer.sent.empty());
   }
+}
+
+// The printer on the PC's parallel port: takes `readyFor` bytes, then goes off line.
+class SinkPrinter final : public pc::dos::PrinterSink {
+ public:
+  explicit SinkPrinter(size_t readyFor = SIZE_MAX) : readyFor_(readyFor) {}
+  bool write(const std::uint8_t* data, std::size_t n) override {
+    bytes.insert(bytes.end(), data, data + n);
+    return true;
+  }
+  bool ready() override { return bytes.size() < readyFor_; }
+  std::vector<std::uint8_t> bytes;
+
+ private:
+  size_t readyFor_;
+};
+
+// Prints the burst on a headless PC through "LPT1" and the BIOS, as the terminal does.
+bool PrintOnPc(const std::vector<std::uint8_t>& burst, SinkPrinter& sink) {
+  headless::HeadlessPc pc;
+  pc.machine().dos().printer().set_sink(&sink);
+  bool printed = false;
+  pc.start([&] {
+    const auto lpt1 = pc::dos::create("LPT1");
+    EXPECT_TRUE(lpt1.ok());
+    PcPicturePrinter printer(lpt1.value);
+    printed = PrintGraphicsLine(burst, printer);
+    pc::dos::close(lpt1.value);
+    return 0;
+  });
+  EXPECT_EQ(pc.join(), 0);
+  return printed;
+}
+
+TEST(PrintGraphicsLineOnThePc, PrinterReceivesTheGraphicsLinePrinterStream) {
+  const std::vector<std::uint8_t> burst = KnownBurst();
+  std::vector<std::uint8_t> stream = FaxFilePrintStream(burst, PrintPolarity::Normal).bytes;
+  stream.pop_back();  // the line feed that ends a printed file
+  SinkPrinter sink;
+  EXPECT_TRUE(PrintOnPc(burst, sink));
+  EXPECT_EQ(sink.bytes, stream);
+}
+
+TEST(PrintGraphicsLineOnThePc, PrinterGoingOffLineEndsTheLine) {
+  SinkPrinter offLine(0);
+  EXPECT_FALSE(PrintOnPc(KnownBurst(), offLine));
+  EXPECT_TRUE(offLine.bytes.empty());
+  SinkPrinter midLine(40);
+  EXPECT_FALSE(PrintOnPc(KnownBurst(), midLine));
+  EXPECT_EQ(midLine.bytes.size(), 40u);
 }
 
 }  // namespace
