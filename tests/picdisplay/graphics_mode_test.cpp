@@ -11,8 +11,11 @@ namespace {
 using picdisplay_test::OnPc;
 using namespace pictures;
 
-TEST(GraphicsMode, CgaEntersMode6ClearedAndReturnsToTheTextModeAsked) {
-  OnPc pc(pc::Adapter::Cga);
+// The colour adapters all take the CGA's way.
+class ColourAdapters : public testing::TestWithParam<pc::Adapter> {};
+
+TEST_P(ColourAdapters, EnterMode6ClearedAndReturnToTheTextModeAsked) {
+  OnPc pc(GetParam());
   pc.Run([&] {
     EXPECT_EQ(CurrentDisplayKind(), DisplayKind::Cga);
     GraphicsOn();
@@ -26,6 +29,11 @@ TEST(GraphicsMode, CgaEntersMode6ClearedAndReturnsToTheTextModeAsked) {
     EXPECT_FALSE(pc.machine().video().graphics_shown());
   });
 }
+INSTANTIATE_TEST_SUITE_P(GraphicsMode, ColourAdapters, testing::Values(pc::Adapter::Cga, pc::Adapter::Ega, pc::Adapter::Vga),
+                         [](const auto& info) {
+                           return std::string(info.param == pc::Adapter::Cga ? "Cga"
+                                              : info.param == pc::Adapter::Ega ? "Ega" : "Vga");
+                         });
 
 TEST(GraphicsMode, HerculesProgrammedThroughItsPorts) {
   OnPc pc(pc::Adapter::Hercules);
