@@ -70,22 +70,22 @@ std::uint8_t printer_status() { return kernel().printer().bios_status(); }
 
 void exit(int code) { this_pc().exit(code & 0xFF); }
 
-std::string error_address(const std::source_location& where) {
+std::string error_address(const char* source, unsigned line) {
   // The segment stands for the source file (by its base name, so that the
   // place a build was made in does not matter), the offset for the line.
-  std::string_view file = where.file_name();
+  std::string_view file = source;
   if (const auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
   std::uint32_t hash = 2166136261u;
   for (char c : file) hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
   char text[16];
   std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(1 + hash % 0xFF),
-                static_cast<unsigned>(where.line() & 0xFFFF));
+                line & 0xFFFFu);
   return text;
 }
 
-void runtime_error(int number, std::source_location where) {
+void runtime_error(int number, const char* file, unsigned line) {
   Machine& m = this_pc();
-  m.dos().set_exit_message("Runtime error " + std::to_string(number) + " at " + error_address(where));
+  m.dos().set_exit_message("Runtime error " + std::to_string(number) + " at " + error_address(file, line));
   m.exit(number);
 }
 

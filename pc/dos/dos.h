@@ -4,7 +4,6 @@
 // interrupts are delivered first. Failures come back as DOS error codes;
 // nothing here stops the program except exit() and runtime_error().
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -59,13 +58,15 @@ constexpr int kFileNotOpen = 103;
 // Stops the program with "Runtime error N at SSSS:OOOO" (the address names
 // the call site and stays the same from run to run) and N as the exit code.
 // The exit hooks restore the terminal before the host prints the line.
-[[noreturn]] void runtime_error(int number, std::source_location where = std::source_location::current());
+// The call site comes from the compiler's builtins (std::source_location is
+// not usable with clang 14 and this libstdc++).
+[[noreturn]] void runtime_error(int number, const char* file = __builtin_FILE(), unsigned line = __builtin_LINE());
 
 // The run-time error number for a failed DOS call: 2 to 5 as they are, 103
 // for a handle that is not open, otherwise `fallback` (100 or 101).
 int runtime_number(Error error, int fallback);
 
 // The address runtime_error shows for a call site, "SSSS:OOOO".
-std::string error_address(const std::source_location& where);
+std::string error_address(const char* file, unsigned line);
 
 }  // namespace pc::dos
