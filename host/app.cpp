@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/display/display.h"
+#include "host/dos/component.h"
 #include "host/real_clock.h"
 #include "host/serial/serial_component.h"
 #include "host/signals.h"
+#include "host/sound/sound.h"
+#include "host/terminal/terminal.h"
 
 namespace host {
 
@@ -72,6 +76,12 @@ int App::run(int argc, const char* const* argv, const std::function<int()>& prog
   return code;
 }
 
-void add_standard_components(App& app) { app.add(serial::make_serial_component()); }
+void add_standard_components(App& app) {
+  app.add(make_terminal_component());  // first: the others may tell the user things
+  app.add(serial::make_serial_component());
+  app.add(std::make_unique<dos::DosComponent>());
+  app.add(display::make_display_component());
+  app.add(make_sound_component());
+}
 
 }  // namespace host

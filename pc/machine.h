@@ -18,6 +18,7 @@
 
 #include "pc/backends.h"
 #include "pc/clock.h"
+#include "pc/dos/kernel.h"
 #include "pc/exit_hooks.h"
 #include "pc/heap.h"
 #include "pc/keyboard.h"
@@ -63,10 +64,15 @@ class Machine {
   ExitHooks& exit_hooks() { return exit_hooks_; }
   CrtConsole& crt() { return *crt_; }
   StdConsole& con() { return *con_; }
+  dos::Kernel& dos() { return *dos_; }
   const MachineConfig& config() const { return config_; }
 
   // --- Host side -----------------------------------------------------------
   void set_screen(ScreenSink* screen) { screen_ = screen; }
+  ScreenSink* screen() const { return screen_; }
+  void set_snapshots(SnapshotSink* sink) { snapshots_ = sink; }
+  // Asks the host to keep a picture of the screen (a PNG); false without one.
+  bool save_screen(const std::string& name = {}) { return snapshots_ && snapshots_->save_screen(*this, name); }
   void add_service(ServiceHook* hook);
   void remove_service(ServiceHook* hook);
   void set_args(std::vector<std::string> args) { args_ = std::move(args); }
@@ -135,6 +141,7 @@ class Machine {
   ExitHooks exit_hooks_;
   std::unique_ptr<CrtConsole> crt_;
   std::unique_ptr<StdConsole> con_;
+  std::unique_ptr<dos::Kernel> dos_;
 
   InterruptHandler vectors_[256] = {};
   bool interrupts_enabled_ = true;
@@ -143,6 +150,7 @@ class Machine {
   bool exiting_ = false;  // the hooks are running: exits no longer unwind
 
   ScreenSink* screen_ = nullptr;
+  SnapshotSink* snapshots_ = nullptr;
   Micros last_present_ = -1'000'000;
   std::vector<ServiceHook*> hooks_;
   std::vector<std::string> args_;

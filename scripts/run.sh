@@ -6,7 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" release >/dev/null
+# Each program is built in its own folder: build/release/apps/NAME/NAME.
+app() { echo "$root/build/release/apps/$1/$1"; }
 prog=ravlin
-if [ $# -gt 0 ] && [ -x "$root/build/release/apps/$1" ]; then prog=$1; shift; fi
-if [ ! -x "$root/build/release/apps/$prog" ]; then prog=pckeys; fi
-exec "$root/build/release/apps/$prog" "$@"
+if [ $# -gt 0 ] && [ -x "$(app "$1")" ]; then prog=$1; shift; fi
+if [ ! -x "$(app "$prog")" ]; then prog=pckeys; fi
+exec "$(app "$prog")" "$@"

@@ -1,0 +1,105 @@
+#include "host/terminal/terminal.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include "host/terminal/input.h"
+#include "host/terminal/screen.h"
+#include "host/terminal/terminal_caps.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+std::mutex active_mutex;
+TerminalScreen* active = nullptr;
+
+class TerminalComponent final : public Component {
+ public:
+  std::string start(pc::Machine& machine) override {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "standard input and output must be a terminal";
+    std::setlocale(LC_CTYPE, "");
+    if (std::string err = screen_.open(STDIN_FILENO, STDOUT_FILENO); !err.empty()) return err;
+    screen_.set_waker([&machine] { machine.wake(); });
+    const std::string err = input_.start(
+        STDIN_FILENO, machine, {.utf8 = screen_.utf8()},
+        [this, &machine] {
+          screen_.request_resize();
+          machine.wake();
+        },
+        [this](const std::string& reply) { take_attributes(reply); });
+    if (!err.empty()) {
+      screen_.close();
+      return err;
+    }
+    query_attributes();
+    machine.set_screen(&screen_);
+    {
+      std::lock_guard lock(active_mutex);
+      active = &screen_;
+    }
+    machine.exit_hooks().add([this, &machine] { shut_down(machine); });
+    return {};
+  }
+
+  void stop(pc::Machine& machine) override { shut_down(machine); }
+
+ private:
+  // Asks the terminal what it can draw and waits briefly for the answer, so
+  // the display backend, which starts next, knows whether sixel works. A
+  // terminal that does not answer costs the time-out once.
+  void query_attributes() {
+    static constexpr char kQuery[] = "\x1b[c";
+    if (write(STDOUT_FILENO, kQuery, sizeof kQuery - 1) < 0) return;
+    std::unique_lock lock(caps_mutex_);
+    caps_cv_.wait_for(lock, std::chrono::milliseconds(kAttributesTimeoutMs), [this] { return caps_known_; });
+  }
+
+  void take_attributes(const std::string& reply) {
+    report_terminal_caps({.sixel = reply_reports_sixel("\x1b[" + reply + "c")});
+    std::lock_guard lock(caps_mutex_);
+    caps_known_ = true;
+    caps_cv_.notify_all();
+  }
+
+  void shut_down(pc::Machine& machine) {
+    input_.stop();
+    machine.set_screen(nullptr);
+    {
+      std::lock_guard lock(active_mutex);
+      if (active == &screen_) active = nullptr;
+    }
+    screen_.close();
+  }
+
+  static constexpr int kAttributesTimeoutMs = 300;
+
+  TerminalScreen screen_;
+  TerminalInput input_;
+  std::mutex caps_mutex_;
+  std::condition_variable caps_cv_;
+  bool caps_known_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Component> make_terminal_component() { return std::make_unique<TerminalComponent>(); }
+
+void notice(const std::string& text) {
+  std::lock_guard lock(active_mutex);
+  if (active) active->add_notice(text);
+  else std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+TerminalScreen* active_terminal_screen() {
+  std::lock_guard lock(active_mutex);
+  return active;
+}
+
+}  // namespace host
