@@ -149,26 +149,40 @@ TEST_F(ComponentFixture, BadValuesAreRefused) {
   EXPECT_NE(testing::internal::GetCapturedStderr().find("on or off"), std::string::npos);
 }
 
-TEST_F(ComponentFixture, NoneAndSimWithoutSimulatorConnectNothing) {
-  ASSERT_EQ(start("", {"--com2=none", "--com3=sim"}), "");
-  std::uint8_t msr2 = 0xFF, msr3 = 0xFF, lsr2 = 0;
+TEST_F(ComponentFixture, NoneConnectsNothing) {
+  ASSERT_EQ(start("", {"--com2=none"}), "");
+  std::uint8_t msr = 0xFF, lsr = 0;
   started = true;
   pc.start([&] {
     auto& m = pc::this_pc();
     m.out(0x2FC, 0x0B);
     m.out(0x2F8, 'x');  // goes nowhere, and does not block
-    lsr2 = m.in(0x2FD);
-    msr2 = m.in(0x2FE);
-    m.out(0x3EC, 0x0B);
-    msr3 = m.in(0x3EE);
+    lsr = m.in(0x2FD);
+    msr = m.in(0x2FE);
+    m.idle_until(m.clock().now() + 100'000);
+    lsr = static_cast<std::uint8_t>(lsr | (m.in(0x2FD) & 0x01));
     return 0;
   });
   ASSERT_EQ(pc.join(), 0);
-  EXPECT_EQ(msr2 & 0xF0, 0);
-  EXPECT_EQ(msr3 & 0xF0, 0);
-  EXPECT_EQ(lsr2 & 0x61, 0x60);
-  EXPECT_EQ(notices_now(),
-            std::vector<std::string>{"COM3: the built-in TNC simulator is not in this program; nothing is connected"});
+  EXPECT_EQ(msr & 0xF0, 0);     // CTS low
+  EXPECT_EQ(lsr & 0x61, 0x60);  // nothing arrived; the transmitter is free
+  EXPECT_TRUE(notices_now().empty());
+}
+
+TEST_F(ComponentFixture, SimIsTheBuiltInStation) {
+  ASSERT_EQ(start("", {"--com1=sim"}), "");
+  std::string got;
+  started = true;
+  pc.start([&] {
+    serial_test::open_port({});
+    serial_test::send_polled("\r");
+    serial_test::wait_received(6);
+    got = handler_log().received;
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(got, "\r\ncmd:");
+  EXPECT_TRUE(notices_now().empty());
 }
 
 TEST_F(ComponentFixture, PtyTellsWhereToConnect) {
