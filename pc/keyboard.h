@@ -2,6 +2,7 @@
 // The BIOS keyboard buffer: 15 (ASCII, scan code) pairs, as on a real PC.
 // The host side may hold any number more (a paste); they move into the buffer
 // as the program takes keys, so nothing typed is lost.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -25,15 +26,18 @@ class Keyboard {
 
   // PC side: moves host keys into the buffer while there is room.
   // True when it moved any.
-  bool refill();
+  bool refill() { return host_has_keys_.load() && refill_from_host(); }
   std::optional<Key> peek() const;  // int 16h function 1
   std::optional<Key> take();        // int 16h function 0, without the wait
   int buffered() const { return static_cast<int>(buffer_.size()); }
   void flush();
 
  private:
+  bool refill_from_host();
+
   std::mutex mutex_;
   std::deque<Key> host_;
+  std::atomic<bool> host_has_keys_{false};  // lets refill() skip the lock at every access
   std::deque<Key> buffer_;
 };
 

@@ -92,7 +92,7 @@ void Machine::exit(int code) { throw ProgramExit{code}; }
 
 bool Machine::deliver_interrupts() {
   bool delivered = false;
-  while (interrupts_enabled_ && !in_handler_) {
+  while (interrupts_enabled_ && !in_handler_ && pic_.requested()) {
     const auto irq = pic_.next();
     if (!irq) break;
     pic_.acknowledge(*irq);
@@ -115,7 +115,7 @@ bool Machine::service() {
   if (in_service_) return false;
   in_service_ = true;
   bool changed = false;
-  if (has_posted_.exchange(false)) {
+  if (has_posted_.load() && has_posted_.exchange(false)) {
     std::vector<std::function<void()>> work;
     {
       std::lock_guard lock(posted_mutex_);
