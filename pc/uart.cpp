@@ -88,14 +88,7 @@ bool Uart::watch_modem_lines() {
 
 bool Uart::transmit() {
   if (thr_empty_ || !line_->writable()) return false;
-  if (pacing_) {
-    const Micros now = machine_.clock().now();
-    if (now < tx_ready_at_) {
-      wake_at(tx_ready_at_);
-      return false;
-    }
-    tx_ready_at_ = now + format_.char_micros();
-  }
+  if (!character_slot(tx_ready_at_)) return false;
   line_->send(thr_);
   thr_empty_ = true;
   thre_interrupt_ = true;
@@ -107,18 +100,22 @@ bool Uart::receive() {
     may_receive_ = false;  // until the line tells of more
     return false;
   }
-  if (pacing_) {
-    const Micros now = machine_.clock().now();
-    if (now < rx_ready_at_) {
-      wake_at(rx_ready_at_);
-      return false;
-    }
-    rx_ready_at_ = now + format_.char_micros();
-  }
+  if (!character_slot(rx_ready_at_)) return false;
   const RxChar c = line_->receive();
   rbr_ = c.byte;
   data_ready_ = true;
   errors_ |= c.errors & line_error::kAll;
+  return true;
+}
+
+bool Uart::character_slot(Micros& ready_at) {
+  if (!pacing_) return true;
+  const Micros now = machine_.clock().now();
+  if (now < ready_at) {
+    wake_at(ready_at);
+    return false;
+  }
+  ready_at = now + format_.char_micros();
   return true;
 }
 

@@ -66,9 +66,9 @@ void FdLine::kick() {
 void FdLine::drop_end(int fd) {
   close(fd);
   lost();
-  lines_.store(0);
   tx_.drop(tx_.size());
   tx_in_kernel_.store(0);
+  set_lines(0);  // told before present() turns false, so no one sees one without the other
   present_.store(false);
   notify();
 }

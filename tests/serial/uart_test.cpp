@@ -55,13 +55,9 @@ const Hold kHolds[] = {
 
 void PrintTo(const Hold& h, std::ostream* os) { *os << h.name; }
 
-class HeldInterrupt : public ::testing::TestWithParam<Hold> {};
+class HeldInterrupt : public UartFixture, public ::testing::WithParamInterface<Hold> {};
 
 TEST_P(HeldInterrupt, NoCallUntilLifted) {
-  headless::HeadlessPc pc;
-  pc::SerialPorts ports(pc.machine());
-  FakeLine line;
-  ports.com(1).connect(&line);
   const Hold hold = GetParam();
   int while_held = -1, after = -1;
   std::uint8_t lsr_held = 0;
@@ -102,13 +98,9 @@ struct ModemChange {
 };
 void PrintTo(const ModemChange& c, std::ostream* os) { *os << c.name; }
 
-class ModemStatusInterrupt : public ::testing::TestWithParam<ModemChange> {};
+class ModemStatusInterrupt : public UartFixture, public ::testing::WithParamInterface<ModemChange> {};
 
 TEST_P(ModemStatusInterrupt, ChangeDeliversIdentificationZero) {
-  headless::HeadlessPc pc;
-  pc::SerialPorts ports(pc.machine());
-  FakeLine line;
-  ports.com(1).connect(&line);
   const ModemChange change = GetParam();
   pc.clock().schedule(5000, [&] { line.set_lines(change.lines); });
   serial_test::HandlerLog log;
