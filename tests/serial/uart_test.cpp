@@ -181,7 +181,7 @@ TEST_F(UartFixture, RtsLowTakesNothingFromTheLine) {
 
 TEST_F(UartFixture, RegistersReachTheLine) {
   pc::LineFormat f;
-  bool dtr = false, rts = true;
+  bool dtr = false, rts = true, in_break = false, after_break = true;
   std::uint8_t dll = 0, dlm = 0, lcr = 0;
   pc.start([&] {
     out(3, 0x80);
@@ -195,6 +195,10 @@ TEST_F(UartFixture, RegistersReachTheLine) {
     f = line.format();
     dtr = line.dtr();
     rts = line.rts();
+    out(3, 0x5E);  // break on, the format kept
+    in_break = line.in_break();
+    out(3, 0x1E);
+    after_break = line.in_break();
     return 0;
   });
   ASSERT_EQ(pc.join(), 0);
@@ -208,6 +212,9 @@ TEST_F(UartFixture, RegistersReachTheLine) {
   EXPECT_TRUE(f.even_parity());
   EXPECT_TRUE(dtr);
   EXPECT_FALSE(rts);
+  EXPECT_TRUE(in_break);
+  EXPECT_FALSE(after_break);
+  EXPECT_EQ(line.format(), f);
 }
 
 TEST_F(UartFixture, TransmitFollowsWhatTheHostCanTake) {
