@@ -84,14 +84,19 @@ bool FdLine::serve(int fd) {
     format = format_;
     if (settings_dirty_.exchange(false)) configure(fd, format_, dtr_, rts_.load(), brk_);
   }
+  // Say what we wait for before looking, so that the machine's thread, which
+  // looks at the flag after changing the ring, kicks us if we missed it.
   bool want_in = false;
   if (rts_.load()) {
-    // Say we wait for room before looking, so a receive() in between kicks us.
     waiting_room_.store(true);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     want_in = rx_.room() >= kReadChunk;
     if (want_in) waiting_room_.store(false);
   }
+  waiting_bytes_.store(true);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   bool want_out = !tx_.empty();
+  if (want_out) waiting_bytes_.store(false);
   int timeout = -1;
   std::size_t out_limit = kTxCapacity;
   if (auto queued = output_queue(fd)) {
@@ -193,7 +198,13 @@ bool FdLine::readable() { return rx_.has_data(); }
 pc::RxChar FdLine::receive() {
   std::uint16_t v = 0;
   rx_.pop(v);
-  if (waiting_room_.load() && rx_.room() >= kReadChunk && waiting_room_.exchange(false)) kick();
+  // A reader that waits for room sleeps on a ring of more than three chunks;
+  // looking at its flag once a chunk (and when this side's view runs dry)
+  // wakes it in time, without a fence per byte.
+  if ((rx_.local_size() & (kReadChunk - 1)) == 0) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (waiting_room_.load() && waiting_room_.exchange(false)) kick();
+  }
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
 }
 
@@ -201,9 +212,9 @@ bool FdLine::writable() { return !present_.load() || tx_.size() < options_.tx_de
 
 void FdLine::send(std::uint8_t byte) {
   if (!present_.load()) return;  // nothing connected: the byte is gone
-  const bool was_empty = tx_.empty();
   tx_.push(byte);
-  if (was_empty) kick();
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (waiting_bytes_.load() && waiting_bytes_.exchange(false)) kick();
 }
 
 bool FdLine::drained() { return !present_.load() || (tx_.empty() && tx_in_kernel_.load() == 0); }

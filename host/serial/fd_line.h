@@ -96,7 +96,8 @@ class FdLine : public pc::SerialLine {
 
   std::atomic<bool> present_{false};
   std::atomic<std::uint8_t> lines_{0};
-  std::atomic<bool> waiting_room_{false};
+  std::atomic<bool> waiting_room_{false};   // the reader waits for room in rx_
+  std::atomic<bool> waiting_bytes_{false};  // the writer waits for bytes in tx_
   std::atomic<bool> stopping_{false};
   int wake_fd_ = -1;  // eventfd: settings, bytes to send, room, stop
   std::thread thread_;

@@ -39,6 +39,8 @@ class SpscRing {
   void publish() { head_.store(staged_, std::memory_order_release); }
 
   // Consumer.
+  // Entries left as this side last saw them (no shared access).
+  std::size_t local_size() const { return consumer_head_ - consumed_; }
   bool has_data() {
     if (consumer_head_ != consumed_) return true;
     consumer_head_ = head_.load(std::memory_order_acquire);

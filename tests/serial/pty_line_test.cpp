@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -135,6 +136,29 @@ TEST_F(PtyFixture, PeerHeldOffWhileRtsLowLosesNothing) {
   EXPECT_EQ(before_rts.load(), 0u);
   ASSERT_EQ(got.size(), kTotal);
   EXPECT_TRUE(got == data) << "received bytes differ";
+}
+
+TEST_F(PtyFixture, SendingWaitsForAPeerThatDoesNotRead) {
+  constexpr std::size_t kTotal = 200 * 1024;  // far more than the pty holds
+  std::string data(kTotal, '\0');
+  for (std::size_t i = 0; i < kTotal; ++i) data[i] = static_cast<char>((i * 13 + i / 509) & 0xFF);
+  started = true;
+  pc.start([&] {
+    serial_test::open_port({});
+    serial_test::send_polled(data);  // each byte once the holding register is empty
+    return 0;
+  });
+  // The pty fills and stays full while the peer reads nothing.
+  ASSERT_TRUE(eventually([&] {
+    int queued = 0;
+    ioctl(peer, FIONREAD, &queued);
+    return queued >= 4000;  // the line discipline's buffer holds 4095
+  }));
+  EXPECT_FALSE(pc.finished());
+  const std::string got = serial_test::read_exactly(peer, kTotal, 20s);
+  ASSERT_EQ(got.size(), kTotal);
+  EXPECT_TRUE(got == data);
+  EXPECT_EQ(pc.join(), 0);
 }
 
 TEST_F(PtyFixture, SendsEveryByteAndShowsModemLinesAsserted) {
