@@ -1,0 +1,92 @@
+#include "terminal/capture/capture.h"
+
+#include <cstdio>
+#include <string>
+
+#include "terminal/core/dos_access.h"
+#include "terminal/core/terminal_state.h"
+#include "terminal/screen/screen.h"
+
+namespace capture {
+
+namespace {
+
+thread_local CaptureStore store;
+
+constexpr int kCountRow = 20, kCountCol = 18;
+constexpr std::size_t kLineMax = 255;
+
+void ShowCount() {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(store.CaptureCount));
+  screen::WriteTextAttr(kCountRow, kCountCol, digits, screen::Screen().AttrHigh);
+}
+
+void Store(char ch) {
+  ++store.CaptureCount;
+  ShowCount();
+  store.CaptureBuffer[store.CaptureCount - 1] = ch;
+}
+
+}  // namespace
+
+CaptureStore& Capture() { return store; }
+
+void ResetCapture() { store.CaptureCount = 0; }
+
+void CaptureChar(char ch) {
+  if (!core::Flags().BufferOn) return;
+  if (store.CaptureCount < kCaptureSize) {
+    Store(ch);
+    return;
+  }
+  // Full: the buffer goes to its file and starts again with this character,
+  // so nothing that arrived is lost.
+  if (store.CaptureCount == kCaptureSize) ++store.CaptureCount;
+  if (AutoSaveCapture()) {
+    store.CaptureCount = 0;
+    screen::WriteTextAttr(kCountRow, kCountCol, "      ", screen::Screen().AttrHigh);
+    Store(ch);
+  } else {
+    ToggleCapture();
+  }
+}
+
+bool AutoSaveCapture() {
+  auto& dos = core::Dos();
+  core::ReadClock();
+  const std::string_view clock = core::Flags().ClockText;
+  std::string name = "MSG";
+  name += clock.substr(0, 2);
+  name += clock.substr(3, 2);
+  name += ".BUF";
+  const int file = dos.CreateTextFile(name);
+  if (file < 0) return false;
+
+  bool ok = true;
+  const std::uint16_t stored = store.CaptureCount < kCaptureSize ? store.CaptureCount : kCaptureSize;
+  std::string line;
+  for (std::uint16_t i = 0; i < stored && ok; ++i) {
+    const char c = store.CaptureBuffer[i];
+    if (c == '\r') {
+      ok = dos.WriteText(file, line + "\r\n");
+      line.clear();
+    } else if (line.size() < kLineMax) {
+      line += c;
+    }
+  }
+  // The partial last line is kept too, before the closing blank line.
+  if (ok && !line.empty()) ok = dos.WriteText(file, line + "\r\n");
+  if (ok) ok = dos.WriteText(file, " \r\n");
+  const bool closed = dos.CloseFile(file);
+  return ok && closed;
+}
+
+void ToggleCapture() {
+  auto& flags = core::Flags();
+  flags.BufferOn = !flags.BufferOn;
+  const auto& s = screen::Screen();
+  screen::WriteAttrs(20, 1, flags.BufferOn ? s.AttrStatusOn : s.AttrNormal, 8);
+}
+
+}  // namespace capture
