@@ -25,29 +25,30 @@ constexpr std::uint8_t kThrEmpty = 0x20;
 // in its handler: the causes are served a bounded number of times per run.
 constexpr int kMaxCausesPerInterrupt = 32;
 
-// The pause between two looks at the line while a send waits. Input wakes it
-// early; with a key waiting (which the silent wait does not take) it sleeps
-// out the whole pause instead of returning at once.
-constexpr pc::Micros kLinePollMicros = 1000;
+// The pause between two looks at the line while a send waits. A missing CTS
+// is a matter of seconds (the TNC is off or busy): wait idly for the line to
+// change, as a modem-status change wakes the PC. The transmitter empties
+// within a character time, so that wait is short. A key that the silent wait
+// leaves in the buffer would end an idle wait at once, so then sleep instead.
+constexpr pc::Micros kTransmitPollMicros = 1000;
+constexpr unsigned kKeyPollMs = 50;
+
+void PauseForLine(bool ctsMissing) {
+  auto& pc = pc::this_pc();
+  if (pc.keyboard().buffered() > 0) {
+    pc.delay_ms(kKeyPollMs);
+  } else if (ctsMissing) {
+    pc.idle();
+  } else {
+    pc.idle_until(pc.clock().now() + kTransmitPollMicros);
+  }
+}
 
 constexpr char kCtsNotice[] = "   Waiting CTS from TNC    ";
 constexpr int kNoticeRow = 24, kNoticeCol = 23;
 
-void PauseForLine() {
-  auto& pc = pc::this_pc();
-  if (pc.keyboard().buffered() > 0) {
-    pc.delay_ms(1);
-  } else {
-    pc.idle_until(pc.clock().now() + kLinePollMicros);
-  }
-}
-
-bool LineReady() {
-  auto& pc = pc::this_pc();
-  const bool cts = (pc.in(driver.msr) & kCts) != 0;
-  const bool empty = (pc.in(driver.lsr) & kThrEmpty) != 0;
-  return cts && empty;
-}
+bool CtsOn() { return (pc::this_pc().in(driver.msr) & kCts) != 0; }
+bool TransmitterEmpty() { return (pc::this_pc().in(driver.lsr) & kThrEmpty) != 0; }
 
 void StoreReceived(std::uint8_t b) {
   if (driver.count >= kRingSize) {
@@ -259,14 +260,16 @@ std::uint8_t RxGetByte() {
 void TxSendByte(std::uint8_t b) {
   auto& pc = pc::this_pc();
   const pc::Micros give_up = pc.clock().now() + static_cast<pc::Micros>(kSilentCtsWaitMs) * 1000;
-  while (!LineReady()) {
+  for (;;) {
+    const bool cts = CtsOn();
+    if (cts && TransmitterEmpty()) break;
     if (pc.clock().now() >= give_up) {
       // The TNC has been silent for seconds: ask the operator instead of
       // waiting for good.
       SendByteToTnc(b);
       return;
     }
-    PauseForLine();
+    PauseForLine(!cts);
   }
   pc.out(driver.base, b);
 }
@@ -279,15 +282,15 @@ void SendByteToTnc(std::uint8_t b) {
   auto& pc = pc::this_pc();
   bool notice = false;
   for (;;) {
-    const bool cts = (pc.in(driver.msr) & kCts) != 0;
-    const bool empty = (pc.in(driver.lsr) & kThrEmpty) != 0;
+    const bool cts = CtsOn();
+    const bool empty = TransmitterEmpty();
     if (!cts && !notice) {
       screen::WriteTextAttr(kNoticeRow, kNoticeCol, kCtsNotice, screen::Screen().AttrReverse);
       notice = true;
     }
     if (pc.crt().keypressed()) OperatorInterrupt();
     if ((cts && empty) || !driver.OperatorContinue) break;
-    PauseForLine();
+    PauseForLine(!cts);
   }
   pc.out(driver.base, b);
   if (notice) {

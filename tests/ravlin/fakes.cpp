@@ -77,7 +77,8 @@ bool FakeUart::service() {
     modem_changed_ = true;
     changed = true;
   }
-  if (!data_ready_ && !inbound_.empty()) {
+  // One byte per interrupt: the next arrives once the handler has returned.
+  if (!data_ready_ && !inbound_.empty() && machine_.interrupts_enabled()) {
     rbr_ = inbound_.front();
     inbound_.pop_front();
     data_ready_ = true;
