@@ -99,8 +99,8 @@ std::optional<int> Settings::parse(int argc, const char* const* argv) {
     if (o.value_hint.empty()) {
       app.add_flag_callback("--" + o.name, [&given, name = o.name] { given[name].push_back("1"); });
     } else {
-      app.add_option_function<std::vector<std::string>>(
-             "--" + o.name, [&given, name = o.name](const std::vector<std::string>& v) { given[name] = v; })
+      app.add_option_function<std::string>("--" + o.name,
+                                           [&given, name = o.name](const std::string& v) { given[name] = {v}; })
           ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
   }

@@ -21,6 +21,8 @@ class Pic final : public PortDevice {
   // The CPU took the interrupt: request becomes in-service.
   void acknowledge(int irq);
   bool any_pending() const { return next().has_value(); }
+  // Between the CPU taking the interrupt and its end of interrupt.
+  bool in_service(int irq) const { return (isr_ >> irq) & 1u; }
   std::uint8_t mask() const { return imr_; }
 
   std::uint8_t in(std::uint16_t port) override;

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with sanitizers and runs every test.
+# Installs what is missing, builds with sanitizers and runs every test, then
+# the fuzz corpora and the idle check.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" asan
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cd "$root/build/asan"
-ctest --output-on-failure -j"$(nproc)" "$@"
+(cd "$root/build/asan" && ctest --output-on-failure -j"$(nproc)" "$@")
 if [ -x "$root/scripts/fuzz-replay.sh" ]; then
   "$root/scripts/fuzz-replay.sh"
 fi
+"$root/build/asan/bench/idle/idle_check" "${IDLE_SECONDS:-20}"

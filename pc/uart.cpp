@@ -1,0 +1,265 @@
+#include "pc/uart.h"
+
+namespace pc {
+
+namespace {
+constexpr std::uint8_t kDlab = 0x80;
+constexpr std::uint8_t kBreak = 0x40;
+constexpr std::uint8_t kFormatBits = 0x3F;
+
+namespace ier {
+constexpr std::uint8_t kReceived = 0x01;
+constexpr std::uint8_t kThrEmpty = 0x02;
+constexpr std::uint8_t kLineStatus = 0x04;
+constexpr std::uint8_t kModemStatus = 0x08;
+}  // namespace ier
+
+// Interrupt identification values, highest priority first.
+constexpr std::uint8_t kIdNone = 0x01;
+constexpr std::uint8_t kIdLineStatus = 0x06;
+constexpr std::uint8_t kIdReceived = 0x04;
+constexpr std::uint8_t kIdThrEmpty = 0x02;
+constexpr std::uint8_t kIdModemStatus = 0x00;
+
+constexpr std::uint8_t kDeltaCts = 0x01;
+constexpr std::uint8_t kDeltaDsr = 0x02;
+constexpr std::uint8_t kTrailingRi = 0x04;
+constexpr std::uint8_t kDeltaCd = 0x08;
+constexpr std::uint8_t kDeltas = 0x0F;
+}  // namespace
+
+void SerialLine::notify() {
+  if (Machine* m = machine_.load()) m->wake();
+}
+
+void IrqLine::drive(unsigned source, bool level) {
+  const unsigned before = levels_;
+  levels_ = level ? (levels_ | source) : (levels_ & ~source);
+  if ((before != 0) != (levels_ != 0)) pic_.set_line(irq_, levels_ != 0);
+}
+
+Uart::Uart(Machine& machine, IrqLine& irq, unsigned source)
+    : machine_(machine), irq_(irq), source_(source) {}
+
+void Uart::connect(SerialLine* line) {
+  line_ = line;
+  msr_ = 0;
+  if (line_) {
+    line_->bind(&machine_);
+    line_->set_format(format_);
+    line_->set_control(mcr_ & mcr::kDtr, mcr_ & mcr::kRts);
+    msr_ = line_->modem_lines() & modem::kLines;
+  }
+  update_interrupt();
+}
+
+bool Uart::service() {
+  if (!line_) return false;
+  line_->poll();
+  bool changed = watch_modem_lines();
+  changed |= transmit();
+  changed |= receive();
+  if (changed) update_interrupt();
+  return changed;
+}
+
+bool Uart::watch_modem_lines() {
+  const std::uint8_t now = line_->modem_lines() & modem::kLines;
+  const std::uint8_t was = msr_ & modem::kLines;
+  if (now == was) return false;
+  const std::uint8_t flipped = now ^ was;
+  std::uint8_t deltas = msr_ & kDeltas;
+  if (flipped & modem::kCts) deltas |= kDeltaCts;
+  if (flipped & modem::kDsr) deltas |= kDeltaDsr;
+  if (flipped & modem::kCd) deltas |= kDeltaCd;
+  if ((was & modem::kRi) && !(now & modem::kRi)) deltas |= kTrailingRi;
+  msr_ = static_cast<std::uint8_t>(now | deltas);
+  return true;
+}
+
+bool Uart::transmit() {
+  if (thr_empty_ || !line_->writable()) return false;
+  if (pacing_) {
+    const Micros now = machine_.clock().now();
+    if (now < tx_ready_at_) {
+      wake_at(tx_ready_at_);
+      return false;
+    }
+    tx_ready_at_ = now + format_.char_micros();
+  }
+  line_->send(thr_);
+  thr_empty_ = true;
+  thre_interrupt_ = true;
+  return true;
+}
+
+bool Uart::receive() {
+  if (data_ready_ || !(mcr_ & mcr::kRts) || irq_.in_service()) return false;
+  if (!line_->readable()) return false;
+  if (pacing_) {
+    const Micros now = machine_.clock().now();
+    if (now < rx_ready_at_) {
+      wake_at(rx_ready_at_);
+      return false;
+    }
+    rx_ready_at_ = now + format_.char_micros();
+  }
+  const RxChar c = line_->receive();
+  rbr_ = c.byte;
+  data_ready_ = true;
+  errors_ |= c.errors & line_error::kAll;
+  return true;
+}
+
+void Uart::wake_at(Micros at) {
+  Clock& clock = machine_.clock();
+  if (wake_at_ <= at && wake_at_ > clock.now()) return;  // a wake-up is due by then already
+  if (wake_at_ != kNever) clock.cancel(timer_);
+  wake_at_ = at;
+  Machine* m = &machine_;
+  timer_ = clock.schedule(at, [m] { m->wake(); });
+}
+
+Uart::~Uart() {
+  if (wake_at_ != kNever) machine_.clock().cancel(timer_);
+}
+
+std::uint8_t Uart::identify() const {
+  if ((ier_ & ier::kLineStatus) && errors_) return kIdLineStatus;
+  if ((ier_ & ier::kReceived) && data_ready_) return kIdReceived;
+  if ((ier_ & ier::kThrEmpty) && thre_interrupt_) return kIdThrEmpty;
+  if ((ier_ & ier::kModemStatus) && (msr_ & kDeltas)) return kIdModemStatus;
+  return kIdNone;
+}
+
+std::uint8_t Uart::line_status() const {
+  std::uint8_t v = errors_;
+  if (data_ready_) v |= lsr::kDataReady;
+  if (thr_empty_) {
+    v |= lsr::kThrEmpty;
+    const bool shifting = pacing_ && machine_.clock().now() < tx_ready_at_;
+    if (!shifting && (!line_ || line_->drained())) v |= lsr::kTxEmpty;
+  }
+  return v;
+}
+
+void Uart::update_interrupt() {
+  output_ = identify() != kIdNone && (mcr_ & mcr::kOut2);
+  irq_.drive(source_, output_);
+}
+
+void Uart::push_format() {
+  LineFormat f{divisor_, static_cast<std::uint8_t>(lcr_ & kFormatBits)};
+  if (f == format_) return;
+  format_ = f;
+  if (line_) line_->set_format(format_);
+}
+
+void Uart::push_control() {
+  if (line_) line_->set_control(mcr_ & mcr::kDtr, mcr_ & mcr::kRts);
+}
+
+std::uint8_t Uart::in(std::uint16_t port) {
+  std::uint8_t v = 0xFF;
+  switch (port & 7) {
+    case uart_reg::kData:
+      if (lcr_ & kDlab) return static_cast<std::uint8_t>(divisor_);
+      v = rbr_;
+      data_ready_ = false;
+      break;
+    case uart_reg::kInterruptEnable:
+      return (lcr_ & kDlab) ? static_cast<std::uint8_t>(divisor_ >> 8) : ier_;
+    case uart_reg::kInterruptId:
+      v = identify();
+      if (v == kIdThrEmpty) thre_interrupt_ = false;  // reading the cause clears it
+      break;
+    case uart_reg::kLineControl:
+      return lcr_;
+    case uart_reg::kModemControl:
+      return mcr_;
+    case uart_reg::kLineStatus:
+      v = line_status();
+      errors_ = 0;
+      break;
+    case uart_reg::kModemStatus:
+      v = msr_;
+      msr_ &= modem::kLines;
+      break;
+    case uart_reg::kScratch:
+      return scratch_;
+  }
+  update_interrupt();
+  return v;
+}
+
+void Uart::out(std::uint16_t port, std::uint8_t value) {
+  switch (port & 7) {
+    case uart_reg::kData:
+      if (lcr_ & kDlab) {
+        divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | value);
+        return;
+      }
+      // A write over a full holding register replaces its byte, as on the chip.
+      thr_ = value;
+      thr_empty_ = false;
+      thre_interrupt_ = false;
+      if (line_) {
+        transmit();
+      } else {
+        thr_empty_ = true;  // no cable: the byte leaves into nothing
+        thre_interrupt_ = true;
+      }
+      break;
+    case uart_reg::kInterruptEnable:
+      if (lcr_ & kDlab) {
+        divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FF) | (value << 8));
+        return;
+      }
+      // Enabling the transmitter interrupt with the register empty raises it.
+      if ((value & ier::kThrEmpty) && !(ier_ & ier::kThrEmpty) && thr_empty_) thre_interrupt_ = true;
+      ier_ = value & 0x0F;
+      break;
+    case uart_reg::kLineControl: {
+      const bool was_break = lcr_ & kBreak;
+      lcr_ = value;
+      if (!(lcr_ & kDlab)) push_format();
+      if (line_ && was_break != static_cast<bool>(lcr_ & kBreak)) line_->set_break(lcr_ & kBreak);
+      return;
+    }
+    case uart_reg::kModemControl: {
+      const std::uint8_t was = mcr_;
+      mcr_ = value & 0x1F;
+      if ((was ^ mcr_) & (mcr::kDtr | mcr::kRts)) push_control();
+      break;
+    }
+    case uart_reg::kScratch:
+      scratch_ = value;
+      return;
+    default:  // identification and the status registers are read-only
+      return;
+  }
+  update_interrupt();
+}
+
+SerialPorts::SerialPorts(Machine& machine)
+    : machine_(machine), irq3_(machine.pic(), 3), irq4_(machine.pic(), 4) {
+  for (int i = 0; i < 4; ++i) {
+    IrqLine& irq = kComPorts[i].irq == 4 ? irq4_ : irq3_;
+    uarts_[i] = std::make_unique<Uart>(machine, irq, 1u << i);
+    machine.ports().attach(kComPorts[i].base, static_cast<std::uint16_t>(kComPorts[i].base + 7), uarts_[i].get());
+  }
+  machine.add_service(this);
+}
+
+SerialPorts::~SerialPorts() {
+  machine_.remove_service(this);
+  for (auto& u : uarts_) machine_.ports().detach(u.get());
+}
+
+bool SerialPorts::service() {
+  bool changed = false;
+  for (auto& u : uarts_) changed |= u->service();
+  return changed;
+}
+
+}  // namespace pc

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "pc/uart.h"
+#include "tests/serial/fake_line.h"
+#include "tests/serial/uart_driver.h"
+#include "tests/support/headless.h"
+
+namespace {
+
+using serial_test::FakeLine;
+using serial_test::handler_log;
+
+constexpr pc::Micros kSecond = 1'000'000;
+
+struct UartFixture : ::testing::Test {
+  headless::HeadlessPc pc;
+  pc::SerialPorts ports{pc.machine()};
+  FakeLine line;
+
+  void SetUp() override { ports.com(1).connect(&line); }
+  std::uint8_t in(int reg) { return pc::this_pc().in(static_cast<std::uint16_t>(0x3F8 + reg)); }
+  void out(int reg, std::uint8_t v) { pc::this_pc().out(static_cast<std::uint16_t>(0x3F8 + reg), v); }
+};
+
+TEST_F(UartFixture, OneReceivedDataInterruptPerByte) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text.push_back(static_cast<char>(i * 7));
+  line.push(text);
+  serial_test::HandlerLog log;
+  pc.start([&] {
+    serial_test::open_port({});
+    serial_test::wait_received(text.size(), 10 * kSecond);
+    log = handler_log();
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(log.received, text);
+  EXPECT_EQ(log.calls, 2000);
+  EXPECT_EQ(std::count(log.first_ids.begin(), log.first_ids.end(), 0x04), 2000);
+  EXPECT_EQ(log.ids.size(), 2000u);
+}
+
+// Each way of holding the interrupt back, and how the program lifts it.
+struct Hold {
+  const char* name;
+  void (*hold)();
+  void (*lift)();
+};
+const Hold kHolds[] = {
+    {"masked", [] { pc::this_pc().out(0x21, pc::this_pc().in(0x21) | 0x10); },
+     [] { pc::this_pc().out(0x21, pc::this_pc().in(0x21) & ~0x10); }},
+    {"out2_clear", [] { pc::this_pc().out(0x3FC, 0x03); }, [] { pc::this_pc().out(0x3FC, 0x0B); }},
+    {"guard", nullptr, nullptr},
+};
+
+void PrintTo(const Hold& h, std::ostream* os) { *os << h.name; }
+
+class HeldInterrupt : public ::testing::TestWithParam<Hold> {};
+
+TEST_P(HeldInterrupt, NoCallUntilLifted) {
+  headless::HeadlessPc pc;
+  pc::SerialPorts ports(pc.machine());
+  FakeLine line;
+  ports.com(1).connect(&line);
+  const Hold hold = GetParam();
+  int while_held = -1, after = -1;
+  std::uint8_t lsr_held = 0;
+  pc.start([&] {
+    serial_test::open_port({});
+    auto& m = pc::this_pc();
+    auto body = [&] {
+      line.push("x");
+      for (int i = 0; i < 50; ++i) lsr_held = m.in(0x3FD);  // accesses deliver nothing
+      m.idle_until(m.clock().now() + 1000);
+      while_held = handler_log().calls;
+    };
+    if (hold.hold) {
+      hold.hold();
+      body();
+      hold.lift();
+    } else {
+      pc::InterruptGuard guard;
+      body();
+    }
+    m.in(0x3DA);
+    after = handler_log().calls;
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(lsr_held & pc::lsr::kDataReady, pc::lsr::kDataReady);
+  EXPECT_EQ(while_held, 0);
+  EXPECT_EQ(after, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uart, HeldInterrupt, ::testing::ValuesIn(kHolds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ModemChange {
+  const char* name;
+  std::uint8_t lines;  // after the change, from CTS + DSR + CD
+  std::uint8_t delta;
+};
+void PrintTo(const ModemChange& c, std::ostream* os) { *os << c.name; }
+
+class ModemStatusInterrupt : public ::testing::TestWithParam<ModemChange> {};
+
+TEST_P(ModemStatusInterrupt, ChangeDeliversIdentificationZero) {
+  headless::HeadlessPc pc;
+  pc::SerialPorts ports(pc.machine());
+  FakeLine line;
+  ports.com(1).connect(&line);
+  const ModemChange change = GetParam();
+  pc.clock().schedule(5000, [&] { line.set_lines(change.lines); });
+  serial_test::HandlerLog log;
+  std::uint8_t msr_after = 0;
+  pc.start([&] {
+    serial_test::open_port({});
+    auto& m = pc::this_pc();
+    while (handler_log().calls == 0 && m.clock().now() < kSecond) m.idle_until(kSecond);
+    msr_after = m.in(0x3FE);
+    log = handler_log();
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  ASSERT_EQ(log.calls, 1);
+  EXPECT_EQ(log.first_ids, std::vector<std::uint8_t>{0x00});
+  EXPECT_EQ(log.last_msr, change.lines | change.delta);
+  EXPECT_EQ(msr_after, change.lines);  // reading cleared the change bit
+}
+
+INSTANTIATE_TEST_SUITE_P(Uart, ModemStatusInterrupt,
+                         ::testing::Values(ModemChange{"cd_drop", pc::modem::kCts | pc::modem::kDsr, 0x08},
+                                           ModemChange{"dsr_drop", pc::modem::kCts | pc::modem::kCd, 0x02},
+                                           ModemChange{"cts_drop", pc::modem::kDsr | pc::modem::kCd, 0x01}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UartFixture, RingIndicatorTrailingEdgeOnly) {
+  line.set_lines(pc::modem::kCts | pc::modem::kDsr | pc::modem::kCd | pc::modem::kRi);
+  std::uint8_t rising = 0, falling = 0;
+  pc.start([&] {
+    in(6);
+    line.set_lines(pc::modem::kCts | pc::modem::kDsr | pc::modem::kCd | pc::modem::kRi);
+    rising = in(6);
+    line.set_lines(pc::modem::kCts | pc::modem::kDsr | pc::modem::kCd);
+    falling = in(6);
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(rising & 0x0F, 0);
+  EXPECT_EQ(falling, 0xB4);
+}
+
+TEST_F(UartFixture, LineErrorsComeFirstAndClearOnRead) {
+  line.push("a", pc::line_error::kParity | pc::line_error::kFraming);
+  serial_test::HandlerLog log;
+  std::uint8_t lsr_after = 0;
+  pc.start([&] {
+    serial_test::open_port({});
+    serial_test::wait_received(1, kSecond);
+    lsr_after = in(5);
+    log = handler_log();
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(log.ids, (std::vector<std::uint8_t>{0x06, 0x04}));
+  EXPECT_EQ(log.last_lsr & 0x1F, 0x0D);  // data ready, parity, framing
+  EXPECT_EQ(log.received, "a");
+  EXPECT_EQ(lsr_after & 0x1F, 0);
+}
+
+TEST_F(UartFixture, RtsLowTakesNothingFromTheLine) {
+  line.push("abc");
+  std::size_t left_while_low = 0;
+  serial_test::HandlerLog log;
+  pc.start([&] {
+    serial_test::open_port({.modem_control = 0x09});  // DTR and OUT2, RTS low
+    auto& m = pc::this_pc();
+    m.idle_until(m.clock().now() + 10'000);
+    left_while_low = line.waiting();
+    out(4, 0x0B);
+    serial_test::wait_received(3, kSecond);
+    log = handler_log();
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(left_while_low, 3u);
+  EXPECT_EQ(log.received, "abc");
+}
+
+TEST_F(UartFixture, RegistersReachTheLine) {
+  pc::LineFormat f;
+  bool dtr = false, rts = true;
+  std::uint8_t dll = 0, dlm = 0, lcr = 0;
+  pc.start([&] {
+    out(3, 0x80);
+    out(1, 0x04);
+    out(0, 0x17);
+    dll = in(0);
+    dlm = in(1);
+    out(3, 0x1E);
+    lcr = in(3);
+    out(4, 0x01);
+    f = line.format();
+    dtr = line.dtr();
+    rts = line.rts();
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(dll, 0x17);
+  EXPECT_EQ(dlm, 0x04);
+  EXPECT_EQ(lcr, 0x1E);
+  EXPECT_EQ(f.divisor, 0x0417);
+  EXPECT_EQ(f.data_bits(), 7);
+  EXPECT_TRUE(f.two_stop_bits());
+  EXPECT_TRUE(f.parity());
+  EXPECT_TRUE(f.even_parity());
+  EXPECT_TRUE(dtr);
+  EXPECT_FALSE(rts);
+}
+
+TEST_F(UartFixture, TransmitFollowsWhatTheHostCanTake) {
+  line.set_writable(false);
+  std::uint8_t lsr_full = 0, lsr_free = 0, id = 0;
+  pc.start([&] {
+    out(0, 'A');
+    lsr_full = in(5);
+    line.set_writable(true);
+    lsr_free = in(5);
+    out(1, 0x02);  // transmitter interrupt enabled with the register empty
+    id = in(2);
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(lsr_full & 0x60, 0);
+  EXPECT_EQ(lsr_free & 0x60, 0x60);
+  EXPECT_EQ(id, 0x02);
+  EXPECT_EQ(line.sent(), std::vector<std::uint8_t>{'A'});
+}
+
+TEST_F(UartFixture, PacingKeepsTheProgrammedRate) {
+  ports.com(1).set_pacing(true);
+  line.push(std::string(20, 'p'));
+  pc::Micros took = 0;
+  pc.start([&] {
+    auto& m = pc::this_pc();
+    serial_test::open_port({.divisor = 12});  // 9600 8N1: 1042 us a character
+    const pc::Micros start = m.clock().now();
+    serial_test::wait_received(20, 10 * kSecond);
+    took = m.clock().now() - start;
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_GE(took, 19 * 1041);
+  EXPECT_LT(took, 30 * 1042);
+}
+
+TEST(SerialPorts, SharedIrqStaysUpWhileEitherUartWantsIt) {
+  headless::HeadlessPc pc;
+  pc::SerialPorts ports(pc.machine());
+  FakeLine com1, com3;
+  ports.com(1).connect(&com1);
+  ports.com(3).connect(&com3);
+  std::string got1, got3;
+  pc.start([&] {
+    auto& m = pc::this_pc();
+    m.out(0x3FC, 0x0B);
+    m.out(0x3F9, 0x01);
+    m.out(0x3EC, 0x0B);
+    m.out(0x3E9, 0x01);
+    com1.push("1");
+    com3.push("3");
+    m.in(0x3DA);
+    EXPECT_TRUE(ports.com(1).interrupt_output());
+    EXPECT_TRUE(ports.com(3).interrupt_output());
+    got1.push_back(static_cast<char>(m.in(0x3F8)));
+    EXPECT_EQ(m.pic().in(0x20) & 0x10, 0x10);  // COM3 still holds the request
+    got3.push_back(static_cast<char>(m.in(0x3E8)));
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(got1, "1");
+  EXPECT_EQ(got3, "3");
+}
+
+}  // namespace
