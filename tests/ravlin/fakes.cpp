@@ -2,6 +2,80 @@
 
 namespace ravlin_test {
 
+void ScriptedLine::push(std::string_view bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    rx_.insert(rx_.end(), bytes.begin(), bytes.end());
+  }
+  notify();
+}
+
+void ScriptedLine::set_cts(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    cts_ = on;
+  }
+  notify();
+}
+
+std::string ScriptedLine::sent() {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
+void ScriptedLine::clear_sent() {
+  std::lock_guard lock(mutex_);
+  sent_.clear();
+}
+
+bool ScriptedLine::rts() {
+  std::lock_guard lock(mutex_);
+  return rts_;
+}
+
+bool ScriptedLine::dtr() {
+  std::lock_guard lock(mutex_);
+  return dtr_;
+}
+
+pc::LineFormat ScriptedLine::format() {
+  std::lock_guard lock(mutex_);
+  return format_;
+}
+
+void ScriptedLine::set_format(const pc::LineFormat& f) {
+  std::lock_guard lock(mutex_);
+  format_ = f;
+}
+
+void ScriptedLine::set_control(bool dtr, bool rts) {
+  std::lock_guard lock(mutex_);
+  dtr_ = dtr;
+  rts_ = rts;
+}
+
+bool ScriptedLine::readable() {
+  std::lock_guard lock(mutex_);
+  return !rx_.empty();
+}
+
+pc::RxChar ScriptedLine::receive() {
+  std::lock_guard lock(mutex_);
+  const pc::RxChar c{rx_.front(), 0};
+  rx_.pop_front();
+  return c;
+}
+
+void ScriptedLine::send(std::uint8_t byte) {
+  std::lock_guard lock(mutex_);
+  sent_ += static_cast<char>(byte);
+}
+
+std::uint8_t ScriptedLine::modem_lines() {
+  std::lock_guard lock(mutex_);
+  return static_cast<std::uint8_t>((cts_ ? pc::modem::kCts : 0) | pc::modem::kDsr | pc::modem::kCd);
+}
+
 FakeUart::FakeUart(pc::Machine& machine, std::uint16_t base, int irq) : machine_(machine), base_(base), irq_(irq) {
   machine.ports().attach(base, static_cast<std::uint16_t>(base + 7), this);
   machine.add_service(this);
@@ -20,93 +94,34 @@ void FakeUart::receive(std::string_view bytes) {
   machine_.wake();
 }
 
-void FakeUart::set_cts(bool on) {
-  {
-    std::lock_guard lock(mutex_);
-    cts_ = on;
-  }
-  machine_.wake();
-}
+std::uint8_t FakeUart::interrupt_id() const { return data_ready_ && (ier_ & 0x01) ? 4 : 1; }
 
-std::string FakeUart::sent() {
-  std::lock_guard lock(mutex_);
-  return sent_;
-}
-
-void FakeUart::clear_sent() {
-  std::lock_guard lock(mutex_);
-  sent_.clear();
-}
-
-std::uint8_t FakeUart::line_control() {
-  std::lock_guard lock(mutex_);
-  return lcr_;
-}
-
-std::uint16_t FakeUart::divisor() {
-  std::lock_guard lock(mutex_);
-  return static_cast<std::uint16_t>(dlm_ << 8 | dll_);
-}
-
-std::uint8_t FakeUart::modem_control() {
-  std::lock_guard lock(mutex_);
-  return mcr_;
-}
-
-std::vector<std::uint8_t> FakeUart::modem_control_history() {
-  std::lock_guard lock(mutex_);
-  return mcr_history_;
-}
-
-std::uint8_t FakeUart::interrupt_id() const {
-  if (data_ready_ && (ier_ & 0x01)) return 4;
-  if (modem_changed_ && (ier_ & 0x08)) return 0;
-  return 1;
-}
-
-void FakeUart::update_line() {
-  const bool request = interrupt_id() != 1 && (mcr_ & 0x08);
-  machine_.pic().set_line(irq_, request);
-}
+void FakeUart::update_line() { machine_.pic().set_line(irq_, interrupt_id() != 1 && (mcr_ & 0x08)); }
 
 bool FakeUart::service() {
   std::lock_guard lock(mutex_);
-  bool changed = false;
-  if (cts_ != cts_seen_) {
-    cts_seen_ = cts_;
-    modem_changed_ = true;
-    changed = true;
-  }
   // One byte per interrupt: the next arrives once the handler has returned.
-  if (!data_ready_ && !inbound_.empty() && machine_.interrupts_enabled()) {
-    rbr_ = inbound_.front();
-    inbound_.pop_front();
-    data_ready_ = true;
-    changed = true;
-  }
-  if (changed) update_line();
-  return changed;
+  if (data_ready_ || inbound_.empty() || !machine_.interrupts_enabled()) return false;
+  rbr_ = inbound_.front();
+  inbound_.pop_front();
+  data_ready_ = true;
+  update_line();
+  return true;
 }
 
 std::uint8_t FakeUart::in(std::uint16_t port) {
   std::lock_guard lock(mutex_);
-  const bool dlab = lcr_ & 0x80;
   std::uint8_t value = 0xFF;
   switch (port - base_) {
     case 0:
-      if (dlab) return dll_;
+      if (lcr_ & 0x80) return 0;
       value = rbr_;
       data_ready_ = false;
       break;
-    case 1: return dlab ? dlm_ : ier_;
+    case 1: return ier_;
     case 2: value = interrupt_id(); break;
-    case 3: return lcr_;
-    case 4: return mcr_;
     case 5: return static_cast<std::uint8_t>(0x60 | (data_ready_ ? 1 : 0));
-    case 6:
-      value = static_cast<std::uint8_t>((cts_seen_ ? 0x10 : 0) | 0x20 | 0x80);
-      modem_changed_ = false;
-      break;
+    case 6: return 0xB0;
     default: break;
   }
   update_line();
@@ -115,21 +130,12 @@ std::uint8_t FakeUart::in(std::uint16_t port) {
 
 void FakeUart::out(std::uint16_t port, std::uint8_t value) {
   std::lock_guard lock(mutex_);
-  const bool dlab = lcr_ & 0x80;
   switch (port - base_) {
-    case 0:
-      if (dlab) dll_ = value;
-      else sent_ += static_cast<char>(value);
-      break;
     case 1:
-      if (dlab) dlm_ = value;
-      else ier_ = value;
+      if (!(lcr_ & 0x80)) ier_ = value;
       break;
     case 3: lcr_ = value; break;
-    case 4:
-      mcr_ = value;
-      mcr_history_.push_back(value);
-      break;
+    case 4: mcr_ = value; break;
     default: break;
   }
   update_line();

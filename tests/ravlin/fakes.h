@@ -8,27 +8,49 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/serial_line.h"
 #include "terminal/core/dos_access.h"
 
 namespace ravlin_test {
 
-// An 8250 without FIFO at one COM base. The test pushes received bytes and
-// sets CTS from its own thread; the program's side runs on the machine.
+// The far end of the cable for the PC's own UART: bytes the test hands over,
+// the modem lines it sets, and a record of what the program sent and how it
+// drove DTR and RTS.
+class ScriptedLine final : public pc::SerialLine {
+ public:
+  void push(std::string_view bytes);
+  void set_cts(bool on);
+  std::string sent();
+  void clear_sent();
+  bool rts();
+  bool dtr();
+  pc::LineFormat format();
+
+  void set_format(const pc::LineFormat& f) override;
+  void set_control(bool dtr, bool rts) override;
+  bool readable() override;
+  pc::RxChar receive() override;
+  bool writable() override { return true; }
+  void send(std::uint8_t byte) override;
+  std::uint8_t modem_lines() override;
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::uint8_t> rx_;
+  std::string sent_;
+  pc::LineFormat format_;
+  bool cts_ = true;
+  bool dtr_ = false, rts_ = false;
+};
+
+// An 8250 whose peer ignores RTS: it hands over every byte the test pushes,
+// one per interrupt, whatever the program does with RTS.
 class FakeUart final : public pc::PortDevice, public pc::ServiceHook {
  public:
   FakeUart(pc::Machine& machine, std::uint16_t base, int irq);
   ~FakeUart() override;
 
-  // Test side, any thread.
-  void receive(std::string_view bytes);
-  void set_cts(bool on);
-  std::string sent();
-  void clear_sent();
-  std::uint8_t line_control();
-  std::uint16_t divisor();
-  std::uint8_t modem_control();
-  // Every value written to modem control, in order.
-  std::vector<std::uint8_t> modem_control_history();
+  void receive(std::string_view bytes);  // test side, any thread
 
   std::uint8_t in(std::uint16_t port) override;
   void out(std::uint16_t port, std::uint8_t value) override;
@@ -43,14 +65,9 @@ class FakeUart final : public pc::PortDevice, public pc::ServiceHook {
   int irq_;
   std::mutex mutex_;
   std::deque<std::uint8_t> inbound_;
-  std::string sent_;
-  bool cts_ = true;
-  bool cts_seen_ = true;
-  bool modem_changed_ = false;
   bool data_ready_ = false;
   std::uint8_t rbr_ = 0;
-  std::uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0, dll_ = 0, dlm_ = 0;
-  std::vector<std::uint8_t> mcr_history_;
+  std::uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0;
 };
 
 // The first parallel port's status register: bit 3 high while the printer

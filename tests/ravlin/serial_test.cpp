@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "pc/console.h"
+#include "pc/uart.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
 #include "tests/ravlin/fakes.h"
@@ -14,8 +15,15 @@ namespace {
 
 using headless::HeadlessPc;
 using ravlin_test::FakeUart;
+using ravlin_test::ScriptedLine;
 
-constexpr std::uint8_t kRtsUp = 0x0B, kRtsDown = 0x08;
+// A PC with its UARTs and a scripted cable on one COM port.
+struct Bench {
+  explicit Bench(int com = 3) { ports.com(com).connect(&line); }
+  HeadlessPc pc;
+  pc::SerialPorts ports{pc.machine()};
+  ScriptedLine line;
+};
 
 void OpenDriver(std::uint8_t port = 3) {
   screen::ScreenInit();
@@ -31,38 +39,46 @@ void AwaitCount(std::uint16_t n) {
 }
 
 TEST(SerialRing, RtsFallsAfterThe4901stByteAndRisesBelow1000) {
-  HeadlessPc pc;
-  FakeUart uart(pc.machine(), 0x3E8, 4);
-  std::atomic<int> phase{0};
-  std::uint8_t after4900 = 0, after4901 = 0, at1000 = 0, at999 = 0;
-  std::string first;
-  pc.start([&] {
+  Bench b;
+  struct Lines {
+    bool rts, dtr;
+  } after4900{}, after4901{}, at1000{}, at999{};
+  std::string got;
+  bool empty_at_open = false, empty_after = false;
+  auto lines = [&] { return Lines{b.line.rts(), b.line.dtr()}; };
+  b.pc.start([&] {
     OpenDriver();
-    EXPECT_FALSE(serial::RxAvailable());
-    phase = 1;
+    empty_at_open = !serial::RxAvailable();
     AwaitCount(4900);
-    after4900 = uart.modem_control();
+    after4900 = lines();
     AwaitCount(4901);
-    after4901 = uart.modem_control();
-    while (serial::Serial().count > 1000) first += static_cast<char>(serial::RxGetByte());
-    at1000 = uart.modem_control();
-    first += static_cast<char>(serial::RxGetByte());
-    at999 = uart.modem_control();
-    while (serial::RxAvailable()) first += static_cast<char>(serial::RxGetByte());
+    after4901 = lines();
+    for (int i = 0; i < 5; ++i) pc::this_pc().idle();  // the peer is held off
+    while (serial::Serial().count > 1000) got += static_cast<char>(serial::RxGetByte());
+    at1000 = lines();
+    got += static_cast<char>(serial::RxGetByte());
+    at999 = lines();
+    while (serial::Serial().count < 1098) pc::this_pc().idle();
+    while (serial::RxAvailable()) got += static_cast<char>(serial::RxGetByte());
+    empty_after = !serial::RxAvailable();
     return 0;
   });
-  pc.settle();
+  b.pc.settle();
   std::string data;
-  for (int i = 0; i < 4901; ++i) data += static_cast<char>('A' + i % 26);
-  uart.receive(data);
-  EXPECT_EQ(pc.join(), 0);
-  EXPECT_EQ(after4900, kRtsUp);
-  EXPECT_EQ(after4901, kRtsDown);
-  EXPECT_EQ(at1000, kRtsDown);
-  EXPECT_EQ(at999, kRtsUp);
-  EXPECT_EQ(first, data);
+  for (int i = 0; i < 5000; ++i) data += static_cast<char>('A' + i % 26);
+  b.line.push(data);
+  b.pc.run_for(20'000'000);
+  EXPECT_EQ(b.pc.join(), 0);
+  EXPECT_TRUE(empty_at_open);
+  EXPECT_TRUE(after4900.rts && after4900.dtr);
+  EXPECT_FALSE(after4901.rts || after4901.dtr);
+  EXPECT_FALSE(at1000.rts);
+  EXPECT_TRUE(at999.rts && at999.dtr);
+  EXPECT_EQ(got, data);
+  EXPECT_TRUE(empty_after);
 }
 
+// A peer that ignores RTS: the ring keeps what it holds and counts the rest.
 TEST(SerialRing, AFullRingKeepsItsDataAndCountsTheDroppedBytes) {
   HeadlessPc pc;
   FakeUart uart(pc.machine(), 0x3E8, 4);
@@ -98,18 +114,19 @@ TEST(SerialLine, DivisorsAndLineControlValues) {
   EXPECT_EQ(serial::LineControlFor(1, 8, 1), 0x1B);
   EXPECT_EQ(serial::LineControlFor(1, 5, 0), 0x00);
 
-  HeadlessPc pc;
-  FakeUart uart(pc.machine(), 0x3E8, 4);
-  pc.start([&] {
+  Bench b;
+  pc::LineFormat at_open;
+  b.pc.start([&] {
     OpenDriver();
-    EXPECT_EQ(uart.divisor(), 24);  // the built-in 4800 baud
-    EXPECT_EQ(uart.line_control(), 0x03);
+    at_open = b.line.format();
     serial::SerialSetLine(19200, 2, 7, 2);
     return 0;
   });
-  pc.join();
-  EXPECT_EQ(uart.divisor(), 6);
-  EXPECT_EQ(uart.line_control(), 0x0E);
+  b.pc.join();
+  EXPECT_EQ(at_open.divisor, 24);  // the built-in 4800 baud, 8 data bits
+  EXPECT_EQ(at_open.line_control, 0x03);
+  EXPECT_EQ(b.line.format().divisor, 6);
+  EXPECT_EQ(b.line.format().line_control, 0x0E);
 }
 
 struct WiringCase {
@@ -123,8 +140,8 @@ class SerialWiring : public ::testing::TestWithParam<WiringCase> {};
 
 TEST_P(SerialWiring, VectorAndMaskFollowTheBase) {
   const WiringCase c = GetParam();
-  HeadlessPc pc;
-  FakeUart uart(pc.machine(), c.base, c.irq);
+  Bench b(c.port);
+  auto& pc = b.pc;
   std::uint8_t mask_open = 0, mask_closed = 0, mask_before = 0;
   bool handler_set = false, vector_restored = false;
   std::string got;
@@ -142,14 +159,14 @@ TEST_P(SerialWiring, VectorAndMaskFollowTheBase) {
     return 0;
   });
   pc.settle();
-  uart.receive("ok");
+  b.line.push("ok");
   pc.join();
   EXPECT_TRUE(handler_set);
   EXPECT_EQ(mask_open & (1 << c.irq), 0);
   EXPECT_EQ(got, "ok");
   EXPECT_TRUE(vector_restored);
   EXPECT_EQ(mask_closed, mask_before);
-  EXPECT_EQ(uart.modem_control(), 0);
+  EXPECT_EQ(b.ports.com(c.port).modem_control(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, SerialWiring,
@@ -157,22 +174,23 @@ INSTANTIATE_TEST_SUITE_P(Ports, SerialWiring,
                                            WiringCase{4, 0x2E8, 3, 0x0B}));
 
 TEST(SerialClose, EveryWayOutLeavesThePortClosed) {
-  HeadlessPc pc;
-  FakeUart uart(pc.machine(), 0x3E8, 4);
+  Bench b;
+  auto& pc = b.pc;
   pc.start([&] {
     OpenDriver();
     pc::this_pc().exit(5);  // a stop that does not pass SerialClose
     return 0;
   });
   EXPECT_EQ(pc.join(), 5);
-  EXPECT_EQ(uart.modem_control(), 0);
+  EXPECT_EQ(b.ports.com(3).modem_control(), 0);
   EXPECT_EQ(pc.machine().vector(0x0C), nullptr);
   EXPECT_NE(pc.machine().pic().mask() & 0x10, 0);
 }
 
 TEST(SerialSend, CtsLowShowsTheNoticeOnceAndNStopsTheWait) {
-  HeadlessPc pc;
-  FakeUart uart(pc.machine(), 0x3E8, 4);
+  Bench b;
+  auto& pc = b.pc;
+  auto& uart = b.line;
   uart.set_cts(false);
   std::atomic<bool> sent{false};
   bool continue_after = true;
@@ -201,8 +219,9 @@ TEST(SerialSend, CtsLowShowsTheNoticeOnceAndNStopsTheWait) {
 }
 
 TEST(SerialSend, SilentWaitEndsWhenCtsComesBack) {
-  HeadlessPc pc;
-  FakeUart uart(pc.machine(), 0x3E8, 4);
+  Bench b;
+  auto& pc = b.pc;
+  auto& uart = b.line;
   uart.set_cts(false);
   pc.start([&] {
     OpenDriver();
@@ -218,8 +237,9 @@ TEST(SerialSend, SilentWaitEndsWhenCtsComesBack) {
 }
 
 TEST(SerialSend, SilentWaitAsksTheOperatorAfterAFewSeconds) {
-  HeadlessPc pc;
-  FakeUart uart(pc.machine(), 0x3E8, 4);
+  Bench b;
+  auto& pc = b.pc;
+  auto& uart = b.line;
   uart.set_cts(false);
   pc.start([&] {
     OpenDriver();
