@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/display/display.h"
 #include "host/real_clock.h"
 #include "host/signals.h"
 
@@ -71,6 +72,8 @@ int App::run(int argc, const char* const* argv, const std::function<int()>& prog
   return code;
 }
 
-void add_standard_components(App& app) { (void)app; }
+void add_standard_components(App& app) {
+  app.add(display::make_display_component());
+}
 
 }  // namespace host

@@ -1,6 +1,7 @@
 #pragma once
 // What the PC asks of the host. host/ implements these; tests may too.
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -9,10 +10,27 @@ class Machine;
 // Shows the screen: reads the mode, video memory and cursor from the machine
 // and sends what changed. Called on the machine's thread, whenever it idles or
 // waits and at most about 60 times a second while it runs.
+//
+// The text sink and the display backend share a terminal: while graphics are
+// shown, the display backend does not pass present() on to the text sink (it
+// may draw a preview of the picture in the terminal meanwhile); on the return
+// to text it calls invalidate() and then present(), and the text sink repaints
+// the whole screen.
 class ScreenSink {
  public:
   virtual ~ScreenSink() = default;
   virtual void present(Machine& machine) = 0;
+  // What this sink last sent is no longer on the output: send everything anew.
+  virtual void invalidate() {}
+};
+
+// Keeps pictures of the screen (the display backend writes PNG files). name
+// is a plain file name, empty for one made from the time; false when the
+// picture could not be kept. Called on the machine's thread.
+class SnapshotSink {
+ public:
+  virtual ~SnapshotSink() = default;
+  virtual bool save_screen(Machine& machine, const std::string& name) = 0;
 };
 
 // The speaker: a square wave of a frequency, or silence.

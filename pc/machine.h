@@ -67,6 +67,10 @@ class Machine {
 
   // --- Host side -----------------------------------------------------------
   void set_screen(ScreenSink* screen) { screen_ = screen; }
+  ScreenSink* screen() const { return screen_; }
+  void set_snapshots(SnapshotSink* sink) { snapshots_ = sink; }
+  // Asks the host to keep a picture of the screen (a PNG); false without one.
+  bool save_screen(const std::string& name = {}) { return snapshots_ && snapshots_->save_screen(*this, name); }
   void add_service(ServiceHook* hook);
   void remove_service(ServiceHook* hook);
   void set_args(std::vector<std::string> args) { args_ = std::move(args); }
@@ -143,6 +147,7 @@ class Machine {
   bool exiting_ = false;  // the hooks are running: exits no longer unwind
 
   ScreenSink* screen_ = nullptr;
+  SnapshotSink* snapshots_ = nullptr;
   Micros last_present_ = -1'000'000;
   std::vector<ServiceHook*> hooks_;
   std::vector<std::string> args_;

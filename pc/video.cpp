@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/graphics/adapter.h"
 #include "pc/speaker.h"
 
 namespace pc {
@@ -11,7 +12,8 @@ constexpr std::uint16_t kBlankCell = 0x0720;
 }
 
 VideoBios::VideoBios(Memory& memory, PortBus& ports, Speaker& speaker, Adapter adapter)
-    : mem_(memory), speaker_(speaker), adapter_(adapter) {
+    : mem_(memory), speaker_(speaker), adapter_(adapter),
+      graphics_(std::make_unique<GraphicsAdapter>(adapter, memory, ports)) {
   ports.attach(0x3DA, 0x3DA, this);
   ports.attach(0x3BA, 0x3BA, this);
   // Equipment word, initial video: 10b colour 80 columns, 11b monochrome.
@@ -21,6 +23,8 @@ VideoBios::VideoBios(Memory& memory, PortBus& ports, Speaker& speaker, Adapter a
   set_mode(monochrome() ? 7 : 3);
 }
 
+VideoBios::~VideoBios() = default;
+
 bool VideoBios::mode_supported(std::uint8_t mode) const {
   if (monochrome()) return mode == 7;
   return mode == 2 || mode == 3;
@@ -28,6 +32,18 @@ bool VideoBios::mode_supported(std::uint8_t mode) const {
 
 bool VideoBios::set_mode(std::uint8_t mode) {
   mode &= 0x7F;
+  if (const GraphicsMode* g = graphics_->graphics_mode(mode)) {
+    mem_.poke(bda::kSegment, bda::kVideoMode, mode);
+    mem_.pokew(bda::kSegment, bda::kColumns, static_cast<std::uint16_t>(g->columns));
+    mem_.pokew(bda::kSegment, bda::kPageSize, g->page_bytes);
+    mem_.pokew(bda::kSegment, bda::kPageOffset, 0);
+    mem_.pokew(bda::kSegment, bda::kCrtcBase, 0x3D4);
+    mem_.poke(bda::kSegment, bda::kRows, static_cast<std::uint8_t>(g->height / g->char_height - 1));
+    mem_.poke(bda::kSegment, bda::kActivePage, 0);
+    for (int p = 0; p < 8; ++p) mem_.pokew(bda::kSegment, bda::kCursorPos + 2 * p, 0);
+    graphics_->set_mode(mode);
+    return true;
+  }
   if (!mode_supported(mode)) return false;
   const bool mono = mode == 7;
   mem_.poke(bda::kSegment, bda::kVideoMode, mode);
@@ -49,10 +65,25 @@ bool VideoBios::set_mode(std::uint8_t mode) {
     mem_.write8(base + i, kBlankCell & 0xFF);
     mem_.write8(base + i + 1, kBlankCell >> 8);
   }
+  graphics_->set_mode(mode);
   return true;
 }
 
 std::uint8_t VideoBios::mode() { return mem_.peek(bda::kSegment, bda::kVideoMode); }
+
+std::uint8_t VideoBios::columns() { return mem_.peek(bda::kSegment, bda::kColumns); }
+
+bool VideoBios::graphics_shown() { return graphics_->shown() == Shown::Graphics; }
+
+void VideoBios::set_background(std::uint8_t bl) { graphics_->set_background(bl); }
+
+void VideoBios::set_palette(std::uint8_t bl) { graphics_->set_palette(bl); }
+
+void VideoBios::set_palette_registers(const std::uint8_t (&values)[17]) { graphics_->set_palette_registers(values); }
+
+VideoRegs VideoBios::display_combination(VideoRegs regs) { return graphics_->display_combination(regs); }
+
+VideoRegs VideoBios::ega_information(VideoRegs regs) { return graphics_->ega_information(regs); }
 
 std::uint8_t VideoBios::active_page() { return mem_.peek(bda::kSegment, bda::kActivePage); }
 
@@ -94,6 +125,7 @@ std::uint32_t VideoBios::text_base(std::uint8_t page) {
 }
 
 void VideoBios::scroll(int lines, bool up, std::uint8_t attr, int top, int left, int bottom, int right) {
+  if (graphics_->current()) return graphics_->scroll(lines, up, attr, top, left, bottom, right);
   bottom = std::min(bottom, kRows - 1);
   right = std::min(right, kColumns - 1);
   if (top > bottom || left > right) return;
@@ -138,6 +170,10 @@ std::pair<std::uint8_t, std::uint8_t> VideoBios::read_cell(std::uint8_t page) {
 
 void VideoBios::write_cell(std::uint8_t ch, std::uint8_t attr, int count, std::uint8_t page) {
   const CursorPos p = cursor(page);
+  if (graphics_->current()) {
+    for (int i = 0; i < count; ++i) graphics_->draw_char(ch, attr, p.row, p.col + i);
+    return;
+  }
   std::uint32_t at = text_base(page) + static_cast<std::uint32_t>((p.row * kColumns + p.col) * 2);
   const std::uint32_t end = text_base(page) + kRows * kColumns * 2;
   for (int i = 0; i < count && at < end; ++i, at += 2) {
@@ -154,7 +190,8 @@ void VideoBios::write_char(std::uint8_t ch, int count, std::uint8_t page) {
 }
 
 void VideoBios::teletype(std::uint8_t ch, std::uint8_t colour) {
-  (void)colour;  // the foreground in graphics modes only
+  const bool graphics = graphics_->current() != nullptr;
+  const int cols = columns();
   const std::uint8_t page = active_page();
   CursorPos p = cursor(page);
   switch (ch) {
@@ -171,17 +208,22 @@ void VideoBios::teletype(std::uint8_t ch, std::uint8_t colour) {
       p.col = 0;
       break;
     default:
-      write_char(ch, 1, page);
-      if (++p.col >= kColumns) {
+      if (graphics) {
+        graphics_->draw_char(ch, colour, p.row, p.col);  // the colour counts here only
+      } else {
+        write_char(ch, 1, page);
+      }
+      if (++p.col >= cols) {
         p.col = 0;
         ++p.row;
       }
       break;
   }
   if (p.row >= kRows) {
-    // The new line takes the attribute of the cell under the cursor.
+    // The new line takes the attribute of the cell under the cursor, or
+    // colour 0 in graphics.
     const std::uint32_t at = text_base(page) + static_cast<std::uint32_t>(((kRows - 1) * kColumns + p.col) * 2);
-    scroll_up(1, mem_.read8(at + 1), 0, 0, kRows - 1, kColumns - 1);
+    scroll_up(1, graphics ? 0 : mem_.read8(at + 1), 0, 0, kRows - 1, cols - 1);
     p.row = kRows - 1;
   }
   set_cursor(page, p);

@@ -1,8 +1,10 @@
 #pragma once
-// The video BIOS (interrupt 10h) in text modes, and the CRT status port.
-// Modes 2 and 3 (80 x 25 at B800h, 8 pages) on colour adapters, mode 7
-// (80 x 25 at B000h, one page) on the Hercules card.
+// The video BIOS (interrupt 10h), and the CRT status port. Text modes 2 and
+// 3 (80 x 25 at B800h, 8 pages) on colour adapters, mode 7 (80 x 25 at
+// B000h, one page) on the Hercules card; graphics modes, palettes and the
+// adapter queries are the GraphicsAdapter's (pc/graphics/adapter.h).
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "pc/backends.h"
@@ -12,6 +14,8 @@
 namespace pc {
 
 class Speaker;
+class GraphicsAdapter;
+struct VideoRegs;
 
 struct CursorShape {
   std::uint8_t start = 6;
@@ -31,6 +35,7 @@ class VideoBios final : public PortDevice {
   static constexpr std::uint32_t kPageBytes = 4096;
 
   VideoBios(Memory& memory, PortBus& ports, Speaker& speaker, Adapter adapter);
+  ~VideoBios() override;
 
   Adapter adapter() const { return adapter_; }
   bool monochrome() const { return adapter_ == Adapter::Hercules; }
@@ -38,9 +43,20 @@ class VideoBios final : public PortDevice {
   // Function 00h; false (and nothing changes) for a mode this adapter lacks.
   bool set_mode(std::uint8_t mode);
   std::uint8_t mode();             // function 0Fh
-  std::uint8_t columns() { return kColumns; }
+  std::uint8_t columns();          // of the current mode
   std::uint8_t active_page();
   bool text_mode();
+  // What the monitor shows is graphics: a graphics mode, or a Hercules card
+  // switched to graphics through its ports (the BIOS mode stays 7).
+  bool graphics_shown();
+  GraphicsAdapter& graphics() { return *graphics_; }
+
+  void set_background(std::uint8_t bl);  // 0Bh, BH = 0
+  void set_palette(std::uint8_t bl);     // 0Bh, BH = 1
+  // 10h/02h: 16 palette registers then the overscan, 6-bit EGA colours.
+  void set_palette_registers(const std::uint8_t (&values)[17]);
+  VideoRegs display_combination(VideoRegs regs);  // 1Ah, AL = 0
+  VideoRegs ega_information(VideoRegs regs);      // 12h, BL = 10h
 
   void set_cursor_shape(std::uint8_t start, std::uint8_t end);  // 01h
   CursorShape cursor_shape();
@@ -72,6 +88,7 @@ class VideoBios final : public PortDevice {
   Memory& mem_;
   Speaker& speaker_;
   Adapter adapter_;
+  std::unique_ptr<GraphicsAdapter> graphics_;
   std::uint8_t status_ = 0;
 };
 

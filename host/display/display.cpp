@@ -1,0 +1,188 @@
+#include "host/display/display.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "host/display/png.h"
+#include "host/display/preview.h"
+#include "host/display/render.h"
+#include "host/display/window.h"
+#include "pc/graphics/adapter.h"
+#include "pc/graphics/font.h"
+
+namespace host::display {
+
+namespace {
+
+constexpr pc::Micros kWindowInterval = 33'000;    // about 30 pictures a second
+constexpr pc::Micros kPreviewInterval = 100'000;  // 10 a second: a terminal line is slow
+
+bool has_display() {
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* s = std::getenv(v); s && *s) return true;
+  }
+  return false;
+}
+
+void write_all(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      return;  // the terminal is gone; nothing to show it on
+    }
+  }
+}
+
+std::string time_stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+class DisplayComponent final : public Component, public pc::ScreenSink, public pc::SnapshotSink {
+ public:
+  void add_options(Settings& settings) override {
+    settings.add({"display", "auto|window|terminal|none",
+                  "where graphics are shown: a window, a preview in the terminal, or nowhere (default auto)",
+                  [this](const std::string& v) {
+                    if (v == "auto") mode_ = DisplayMode::Auto;
+                    else if (v == "window") mode_ = DisplayMode::Window;
+                    else if (v == "terminal") mode_ = DisplayMode::Terminal;
+                    else if (v == "none") mode_ = DisplayMode::None;
+                    else return std::string("expected auto, window, terminal or none");
+                    return std::string();
+                  }});
+    settings.add({"preview", "blocks|braille", "how the terminal preview draws (default blocks)",
+                  [this](const std::string& v) {
+                    if (v == "blocks") style_ = PreviewStyle::Blocks;
+                    else if (v == "braille") style_ = PreviewStyle::Braille;
+                    else return std::string("expected blocks or braille");
+                    return std::string();
+                  }});
+    settings.add({"snapshots", "DIR", "directory for PNG pictures of the screen (default: the current one)",
+                  [this](const std::string& v) {
+                    if (v.empty()) return std::string("expected a directory");
+                    snapshot_dir_ = v;
+                    return std::string();
+                  }});
+  }
+
+  std::string start(pc::Machine& machine) override {
+    for (pc::FontFace face : {pc::FontFace::Bios8x8, pc::FontFace::Ega8x14}) {
+      if (!pc::font(face)) return "cannot read " + pc::font_path(face) + " (install fonts-pc and fonts-pc-extra)";
+    }
+    if (mode_ == DisplayMode::Window || (mode_ == DisplayMode::Auto && has_display())) {
+      std::string error;
+      window_ = Window::open("PC graphics", {[&machine](pc::Key k) { machine.push_key(k); },
+                                             [this, &machine] { machine.post([this, &machine] { save_screen(machine, {}); }); }},
+                             error);
+      if (!window_ && mode_ == DisplayMode::Window) return error;
+    }
+    if (!window_ && mode_ != DisplayMode::None && ::isatty(STDOUT_FILENO)) {
+      preview_ = std::make_unique<TerminalPreview>(style_, colour_depth_from_environment());
+    } else if (!window_ && mode_ == DisplayMode::Terminal) {
+      return "--display=terminal needs a terminal on standard output";
+    }
+    text_ = machine.screen();
+    machine.set_screen(this);
+    machine.set_snapshots(this);
+    hook_ = machine.exit_hooks().add([this] { back_to_text(); });
+    return {};
+  }
+
+  void stop(pc::Machine& machine) override {
+    machine.exit_hooks().remove(hook_);
+    back_to_text();
+    if (machine.screen() == this) machine.set_screen(text_);
+    machine.set_snapshots(nullptr);
+    window_.reset();
+  }
+
+  void present(pc::Machine& machine) override {
+    switch (machine.video().graphics().shown()) {
+      case pc::Shown::Text:
+        back_to_text();
+        if (text_) text_->present(machine);
+        return;
+      case pc::Shown::Blank:
+        return;  // the card is being switched over; keep what is shown
+      case pc::Shown::Graphics:
+        break;
+    }
+    const pc::Micros now = machine.clock().now();
+    if (graphics_ && now - last_ < (window_ ? kWindowInterval : kPreviewInterval)) return;
+    last_ = now;
+    if (!window_ && !preview_) {
+      graphics_ = true;
+      return;
+    }
+    Image image = render_screen(machine);
+    if (graphics_ && image == shown_) return;
+    graphics_ = true;
+    if (window_) {
+      window_->show(image);
+    } else {
+      winsize ws{};
+      if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) ws = {25, 80, 0, 0};
+      write_all(STDOUT_FILENO, preview_->update(image, ws.ws_col, ws.ws_row));
+    }
+    shown_ = std::move(image);
+  }
+
+  bool save_screen(pc::Machine& machine, const std::string& name) override {
+    const std::string path = snapshot_dir_ + "/" + snapshot_file_name(name, time_stamp());
+    return write_png(render_screen(machine), path).empty();
+  }
+
+ private:
+  void back_to_text() {
+    if (!graphics_) return;
+    graphics_ = false;
+    shown_ = {};
+    if (window_) window_->hide();
+    if (preview_) {
+      write_all(STDOUT_FILENO, preview_->leave());
+      if (text_) text_->invalidate();
+    }
+  }
+
+  DisplayMode mode_ = DisplayMode::Auto;
+  PreviewStyle style_ = PreviewStyle::Blocks;
+  std::string snapshot_dir_ = ".";
+  pc::ScreenSink* text_ = nullptr;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<TerminalPreview> preview_;
+  pc::ExitHooks::Id hook_ = 0;
+  bool graphics_ = false;
+  pc::Micros last_ = 0;
+  Image shown_;
+};
+
+}  // namespace
+
+std::string snapshot_file_name(const std::string& requested, const std::string& stamp) {
+  std::string base = requested.substr(requested.find_last_of("/\\") == std::string::npos ? 0 : requested.find_last_of("/\\") + 1);
+  for (char& c : base) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+    if (!ok) c = '_';
+  }
+  while (!base.empty() && base.front() == '.') base.erase(base.begin());  // no hidden or ".." names
+  if (base.empty()) base = "screen-" + stamp;
+  if (base.size() < 4 || base.compare(base.size() - 4, 4, ".png") != 0) base += ".png";
+  return base;
+}
+
+std::unique_ptr<Component> make_display_component() { return std::make_unique<DisplayComponent>(); }
+
+}  // namespace host::display
