@@ -29,12 +29,8 @@ void StoreHistory(PString<255> line) {
   auto& term = Term();
   int n = static_cast<int>(line.size()) / 80 + 1;
   while (n > 0) {
-    if (n == 1) {
-      term.ReceiveHistory[term.historyNext].assign(line.view().substr(0, 80));
-    } else {
-      term.ReceiveHistory[term.historyNext].assign(line.view().substr(0, 80));
-      line.assign(line.view().substr(80));
-    }
+    term.ReceiveHistory[term.historyNext].assign(line.view().substr(0, 80));
+    if (n > 1) line.assign(line.view().substr(80));
     term.historyNext = static_cast<std::uint8_t>((term.historyNext + 1) % kHistorySlots);
     --n;
   }

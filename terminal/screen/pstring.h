@@ -23,9 +23,10 @@ class PString {
   char operator[](std::size_t i) const { return chars_[i]; }
 
   void clear() { length_ = 0; }
+  // The text may be a later part of this one (a forward copy serves).
   void assign(std::string_view text) {
     length_ = text.size() < Capacity ? text.size() : Capacity;
-    text.copy(chars_, length_);
+    for (std::size_t i = 0; i < length_; ++i) chars_[i] = text[i];
   }
   // False when the text was full and c was dropped.
   bool push_back(char c) {

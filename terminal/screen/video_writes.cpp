@@ -113,51 +113,52 @@ void WaitWhileDrawing() {
   }
 }
 
-}  // namespace
-
-// The video side is one screen in VideoSegment and the other side program
-// memory, so the two never overlap and one direction serves. With SnowCheck
-// each word waits for a retrace, as a CGA needs; the status port's retrace
-// bits change on every read, so these waits end after a read or two.
-void MoveToVideo(const std::uint8_t* source, std::uint16_t videoOffset, std::uint16_t count) {
+// Each word of a snow-checked copy waits until the display is not drawing,
+// then for a retrace, and moves with interrupts held off for that word only.
+// The status port's retrace bits change on every read, so each wait ends
+// after a read or two.
+template <typename MoveWord>
+void SnowCheckedCopy(std::uint16_t bytes, std::uint8_t retrace, MoveWord move) {
   auto& pc = pc::this_pc();
-  const std::uint32_t base = pc::linear(Screen().VideoSegment, videoOffset);
-  const std::uint16_t bytes = count & ~1u;
-  if (!Screen().SnowCheck) {
-    pc.memory().write_block(base, source, bytes);
-    return;
-  }
   for (std::uint16_t i = 0; i < bytes; i += 2) {
     WaitWhileDrawing();
     pc::InterruptGuard cli;
-    while ((pc.in(kStatusPort) & (kHorizontalRetrace | kVerticalRetrace)) == 0) {
+    while ((pc.in(kStatusPort) & retrace) == 0) {
     }
-    pc.memory().write8(base + i, source[i]);
-    pc.memory().write8(base + i + 1, source[i + 1]);
+    move(i);
   }
 }
 
-void MoveFromVideo(std::uint16_t videoOffset, std::uint8_t* destination, std::uint16_t count) {
-  auto& pc = pc::this_pc();
+}  // namespace
+
+// The video side is one screen in VideoSegment and the other side program
+// memory, so the two never overlap and one direction serves.
+void MoveToVideo(const std::uint8_t* source, std::uint16_t videoOffset, std::uint16_t count) {
+  auto& mem = pc::this_pc().memory();
   const std::uint32_t base = pc::linear(Screen().VideoSegment, videoOffset);
   const std::uint16_t bytes = count & ~1u;
   if (!Screen().SnowCheck) {
-    pc.memory().read_block(base, destination, bytes);
+    mem.write_block(base, source, bytes);
     return;
   }
-  for (std::uint16_t i = 0; i < bytes; i += 2) {
-    WaitWhileDrawing();
-    std::uint8_t cell[2];
-    {
-      pc::InterruptGuard cli;
-      while ((pc.in(kStatusPort) & kHorizontalRetrace) == 0) {
-      }
-      cell[0] = pc.memory().read8(base + i);
-      cell[1] = pc.memory().read8(base + i + 1);
-    }
-    destination[i] = cell[0];
-    destination[i + 1] = cell[1];
+  SnowCheckedCopy(bytes, kHorizontalRetrace | kVerticalRetrace, [&](std::uint16_t i) {
+    mem.write8(base + i, source[i]);
+    mem.write8(base + i + 1, source[i + 1]);
+  });
+}
+
+void MoveFromVideo(std::uint16_t videoOffset, std::uint8_t* destination, std::uint16_t count) {
+  auto& mem = pc::this_pc().memory();
+  const std::uint32_t base = pc::linear(Screen().VideoSegment, videoOffset);
+  const std::uint16_t bytes = count & ~1u;
+  if (!Screen().SnowCheck) {
+    mem.read_block(base, destination, bytes);
+    return;
   }
+  SnowCheckedCopy(bytes, kHorizontalRetrace, [&](std::uint16_t i) {
+    destination[i] = mem.read8(base + i);
+    destination[i + 1] = mem.read8(base + i + 1);
+  });
 }
 
 }  // namespace screen

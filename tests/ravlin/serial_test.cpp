@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 #include "pc/console.h"
 #include "pc/uart.h"
@@ -17,14 +18,6 @@ using headless::HeadlessPc;
 using ravlin_test::FakeUart;
 using ravlin_test::ScriptedLine;
 
-// A PC with its UARTs and a scripted cable on one COM port.
-struct Bench {
-  explicit Bench(int com = 3) { ports.com(com).connect(&line); }
-  HeadlessPc pc;
-  pc::SerialPorts ports{pc.machine()};
-  ScriptedLine line;
-};
-
 void OpenDriver(std::uint8_t port = 3) {
   screen::ScreenInit();
   serial::SerialInit();
@@ -32,6 +25,23 @@ void OpenDriver(std::uint8_t port = 3) {
   serial::SerialOpen();
   serial::SerialRtsOn();
 }
+
+// A PC with its UARTs and a scripted cable on one COM port.
+struct Bench {
+  explicit Bench(int com = 3) { ports.com(com).connect(&line); }
+  // Runs send on the opened driver while the TNC holds CTS low.
+  void SendWithoutCts(std::function<void()> send) {
+    line.set_cts(false);
+    pc.start([send] {
+      OpenDriver();
+      send();
+      return 0;
+    });
+  }
+  HeadlessPc pc;
+  pc::SerialPorts ports{pc.machine()};
+  ScriptedLine line;
+};
 
 // Waits (idly) until the ring holds n bytes.
 void AwaitCount(std::uint16_t n) {
@@ -191,16 +201,13 @@ TEST(SerialSend, CtsLowShowsTheNoticeOnceAndNStopsTheWait) {
   Bench b;
   auto& pc = b.pc;
   auto& uart = b.line;
-  uart.set_cts(false);
   std::atomic<bool> sent{false};
   bool continue_after = true;
-  pc.start([&] {
-    OpenDriver();
+  b.SendWithoutCts([&] {
     serial::SendByteToTnc('x');
     sent = true;
     continue_after = serial::Serial().OperatorContinue;
     serial::SendByteToTnc('y');  // no wait any more after N
-    return 0;
   });
   pc.run_for(5'000'000);
   EXPECT_FALSE(sent);
@@ -222,12 +229,7 @@ TEST(SerialSend, SilentWaitEndsWhenCtsComesBack) {
   Bench b;
   auto& pc = b.pc;
   auto& uart = b.line;
-  uart.set_cts(false);
-  pc.start([&] {
-    OpenDriver();
-    serial::TxSendString("hi");
-    return 0;
-  });
+  b.SendWithoutCts([] { serial::TxSendString("hi"); });
   pc.run_for(1'000'000);
   EXPECT_EQ(uart.sent(), "");
   uart.set_cts(true);
@@ -240,12 +242,7 @@ TEST(SerialSend, SilentWaitAsksTheOperatorAfterAFewSeconds) {
   Bench b;
   auto& pc = b.pc;
   auto& uart = b.line;
-  uart.set_cts(false);
-  pc.start([&] {
-    OpenDriver();
-    serial::TxSendByte('k');
-    return 0;
-  });
+  b.SendWithoutCts([] { serial::TxSendByte('k'); });
   pc.run_for(1'000'000);
   EXPECT_EQ(pc.screen().find("Waiting CTS"), std::string::npos);
   pc.key(pc::scan::typed('a'));  // a key typed during the silent wait
