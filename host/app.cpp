@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/display/display.h"
+#include "host/dos/component.h"
 #include "host/real_clock.h"
 #include "host/signals.h"
 
@@ -73,6 +74,7 @@ int App::run(int argc, const char* const* argv, const std::function<int()>& prog
 }
 
 void add_standard_components(App& app) {
+  app.add(std::make_unique<dos::DosComponent>());
   app.add(display::make_display_component());
 }
 

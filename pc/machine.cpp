@@ -22,7 +22,8 @@ Machine::Machine(Clock& clock, MachineConfig config)
       speaker_(clock),
       video_(memory_, ports_, speaker_, config.adapter),
       crt_(std::make_unique<CrtConsole>(*this)),
-      con_(std::make_unique<StdConsole>(*this)) {
+      con_(std::make_unique<StdConsole>(*this)),
+      dos_(std::make_unique<dos::Kernel>(*this)) {
   ports_.attach(0x20, 0x21, &pic_);
   // The serial and parallel port tables of the BIOS data area.
   const std::uint16_t com[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};

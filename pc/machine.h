@@ -18,6 +18,7 @@
 
 #include "pc/backends.h"
 #include "pc/clock.h"
+#include "pc/dos/kernel.h"
 #include "pc/exit_hooks.h"
 #include "pc/heap.h"
 #include "pc/keyboard.h"
@@ -63,6 +64,7 @@ class Machine {
   ExitHooks& exit_hooks() { return exit_hooks_; }
   CrtConsole& crt() { return *crt_; }
   StdConsole& con() { return *con_; }
+  dos::Kernel& dos() { return *dos_; }
   const MachineConfig& config() const { return config_; }
 
   // --- Host side -----------------------------------------------------------
@@ -139,6 +141,7 @@ class Machine {
   ExitHooks exit_hooks_;
   std::unique_ptr<CrtConsole> crt_;
   std::unique_ptr<StdConsole> con_;
+  std::unique_ptr<dos::Kernel> dos_;
 
   InterruptHandler vectors_[256] = {};
   bool interrupts_enabled_ = true;

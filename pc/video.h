@@ -15,7 +15,11 @@ namespace pc {
 
 class Speaker;
 class GraphicsAdapter;
-struct VideoRegs;
+
+// The registers a BIOS query takes and gives back.
+struct VideoRegs {
+  std::uint8_t al = 0, bl = 0, bh = 0, cl = 0, ch = 0;
+};
 
 struct CursorShape {
   std::uint8_t start = 6;

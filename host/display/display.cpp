@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "host/display/png.h"
 #include "host/display/preview.h"
 #include "host/display/render.h"
+#include "host/display/terminal_caps.h"
 #include "host/display/window.h"
 #include "pc/graphics/adapter.h"
 #include "pc/graphics/font.h"
@@ -54,7 +56,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
  public:
   void add_options(Settings& settings) override {
     settings.add({"display", "auto|window|terminal|none",
-                  "where graphics are shown: a window, a preview in the terminal, or nowhere (default auto)",
+                  "where graphics are shown: a window (F12 there saves a PNG), a preview in the terminal, or nowhere (default auto)",
                   [this](const std::string& v) {
                     if (v == "auto") mode_ = DisplayMode::Auto;
                     else if (v == "window") mode_ = DisplayMode::Window;
@@ -63,11 +65,14 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
                     else return std::string("expected auto, window, terminal or none");
                     return std::string();
                   }});
-    settings.add({"preview", "blocks|braille", "how the terminal preview draws (default blocks)",
+    settings.add({"preview", "auto|blocks|braille|sixel",
+                  "how the terminal preview draws (default auto: sixel where the terminal reports it, else blocks)",
                   [this](const std::string& v) {
-                    if (v == "blocks") style_ = PreviewStyle::Blocks;
+                    if (v == "auto") style_.reset();
+                    else if (v == "blocks") style_ = PreviewStyle::Blocks;
                     else if (v == "braille") style_ = PreviewStyle::Braille;
-                    else return std::string("expected blocks or braille");
+                    else if (v == "sixel") style_ = PreviewStyle::Sixel;
+                    else return std::string("expected auto, blocks, braille or sixel");
                     return std::string();
                   }});
     settings.add({"snapshots", "DIR", "directory for PNG pictures of the screen (default: the current one)",
@@ -79,7 +84,8 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
   }
 
   std::string start(pc::Machine& machine) override {
-    for (pc::FontFace face : {pc::FontFace::Bios8x8, pc::FontFace::Ega8x14}) {
+    for (pc::FontFace face : {pc::FontFace::Bios8x8, pc::FontFace::Cga8x8, pc::FontFace::Ega8x14, pc::FontFace::Vga8x16,
+                              pc::FontFace::Mda9x14}) {
       if (!pc::font(face)) return "cannot read " + pc::font_path(face) + " (install fonts-pc and fonts-pc-extra)";
     }
     if (mode_ == DisplayMode::Window || (mode_ == DisplayMode::Auto && has_display())) {
@@ -90,14 +96,20 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
       if (!window_ && mode_ == DisplayMode::Window) return error;
     }
     if (!window_ && mode_ != DisplayMode::None && ::isatty(STDOUT_FILENO)) {
-      preview_ = std::make_unique<TerminalPreview>(style_, colour_depth_from_environment());
+      const PreviewStyle style = style_.value_or(terminal_caps().sixel ? PreviewStyle::Sixel : PreviewStyle::Blocks);
+      preview_ = std::make_unique<TerminalPreview>(style, colour_depth_from_environment());
     } else if (!window_ && mode_ == DisplayMode::Terminal) {
       return "--display=terminal needs a terminal on standard output";
     }
     text_ = machine.screen();
     machine.set_screen(this);
     machine.set_snapshots(this);
-    hook_ = machine.exit_hooks().add([this] { back_to_text(); });
+    // The program is ending: give the terminal back before its own hook
+    // restores it, and draw no more graphics after that.
+    hook_ = machine.exit_hooks().add([this] {
+      back_to_text();
+      ended_ = true;
+    });
     return {};
   }
 
@@ -120,6 +132,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
       case pc::Shown::Graphics:
         break;
     }
+    if (ended_) return;
     const pc::Micros now = machine.clock().now();
     if (graphics_ && now - last_ < (window_ ? kWindowInterval : kPreviewInterval)) return;
     last_ = now;
@@ -135,7 +148,8 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
     } else {
       winsize ws{};
       if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) ws = {25, 80, 0, 0};
-      write_all(STDOUT_FILENO, preview_->update(image, ws.ws_col, ws.ws_row));
+      write_all(STDOUT_FILENO, preview_->update(image, ws.ws_col, ws.ws_row, ws.ws_xpixel / std::max<int>(1, ws.ws_col),
+                                                ws.ws_ypixel / std::max<int>(1, ws.ws_row)));
     }
     shown_ = std::move(image);
   }
@@ -151,20 +165,19 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
     graphics_ = false;
     shown_ = {};
     if (window_) window_->hide();
-    if (preview_) {
-      write_all(STDOUT_FILENO, preview_->leave());
-      if (text_) text_->invalidate();
-    }
+    if (preview_) write_all(STDOUT_FILENO, preview_->leave());
+    if (text_) text_->invalidate();
   }
 
   DisplayMode mode_ = DisplayMode::Auto;
-  PreviewStyle style_ = PreviewStyle::Blocks;
+  std::optional<PreviewStyle> style_;  // chosen, or from the terminal's report
   std::string snapshot_dir_ = ".";
   pc::ScreenSink* text_ = nullptr;
   std::unique_ptr<Window> window_;
   std::unique_ptr<TerminalPreview> preview_;
   pc::ExitHooks::Id hook_ = 0;
   bool graphics_ = false;
+  bool ended_ = false;
   pc::Micros last_ = 0;
   Image shown_;
 };

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/display/sixel.h"
+
 namespace host::display {
 
 namespace {
@@ -94,7 +96,7 @@ std::vector<TerminalPreview::Cell> TerminalPreview::cells(const Image& img, int 
           const int gx = 2 * c + dx, gy = 4 * r + dy;
           if (gx >= gw || gy >= gh) continue;
           const pc::Rgb p = average(img, gx, gy, gw, gh);
-          if (luminance(p) < 64) continue;
+          if (luminance(p) < 128) continue;  // a dot shows what is more than half bright
           bits |= kDotBits[dy][dx];
           sr += p.r;
           sg += p.g;
@@ -119,9 +121,35 @@ void TerminalPreview::colour(std::string& out, const pc::Rgb& c, bool foreground
   out += buf;
 }
 
-std::string TerminalPreview::update(const Image& image, int cols, int rows) {
+std::string TerminalPreview::update_sixel(const Image& image, int cols, int rows, int cell_width, int cell_height) {
   std::string out;
-  if (image.empty() || cols < 1 || rows < 1) return out;
+  if (cols != cols_ || rows != rows_) {
+    out += "\x1b[0m\x1b[?25l\x1b[2J";
+    sent_image_ = {};
+    cols_ = cols;
+    rows_ = rows;
+  }
+  if (image == sent_image_) return out;
+  // The last row stays free, so the picture never scrolls the terminal.
+  int w = cols * (cell_width > 0 ? cell_width : 8);
+  int h = w * 3 / 4;
+  const int max_h = std::max(1, rows - 1) * (cell_height > 0 ? cell_height : 16);
+  if (h > max_h) {
+    h = max_h;
+    w = h * 4 / 3;
+  }
+  const std::string picture = sixel_image(image, w, h);
+  if (picture.empty()) return out;
+  out += "\x1b[H";
+  out += picture;
+  sent_image_ = image;
+  return out;
+}
+
+std::string TerminalPreview::update(const Image& image, int cols, int rows, int cell_width, int cell_height) {
+  if (image.empty() || cols < 1 || rows < 1) return {};
+  if (style_ == PreviewStyle::Sixel) return update_sixel(image, cols, rows, cell_width, cell_height);
+  std::string out;
   int used_cols = 0, used_rows = 0;
   std::vector<Cell> now = cells(image, cols, rows, used_cols, used_rows);
   const int left = (cols - used_cols) / 2;
@@ -157,6 +185,7 @@ std::string TerminalPreview::update(const Image& image, int cols, int rows) {
 
 std::string TerminalPreview::leave() {
   sent_.clear();
+  sent_image_ = {};
   cols_ = rows_ = 0;
   return "\x1b[0m\x1b[2J\x1b[H\x1b[?25h";
 }

@@ -67,9 +67,10 @@ Window::~Window() {
   thread_.join();
 }
 
-void Window::wake() {
+void Window::wake(int ticket) {
   SDL_Event e{};
   e.type = wake_event_;
+  e.user.code = ticket;
   SDL_PushEvent(&e);
 }
 
@@ -77,7 +78,7 @@ void Window::show(Image image) {
   {
     std::lock_guard lock(mutex_);
     pending_ = std::move(image);
-    want_visible_ = true;
+    want_visible_ = !closed_;
     ++requests_;
   }
   wake();
@@ -87,6 +88,7 @@ void Window::hide() {
   {
     std::lock_guard lock(mutex_);
     want_visible_ = false;
+    closed_ = false;  // the next pictures may open it again
     ++requests_;
   }
   wake();
@@ -100,10 +102,11 @@ bool Window::visible() {
 std::optional<Image> Window::read_back(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
   const std::uint64_t wanted = requests_;
-  read_back_wanted_ = true;
+  // Its own event, behind everything queued before it (keys included).
+  const int ticket = ++read_back_ticket_;
   read_back_.reset();
   lock.unlock();
-  wake();
+  wake(ticket);
   lock.lock();
   if (!cv_.wait_for(lock, timeout, [&] { return done_ >= wanted && read_back_.has_value(); })) return std::nullopt;
   return std::move(read_back_);
@@ -182,7 +185,7 @@ void Window::run() {
       lock.lock();
       visible_ = want;
       done_ = std::max(done_, upto);
-      if (read_back_wanted_ && done_ >= requests_) {
+      if (e.user.code != 0 && e.user.code == read_back_ticket_) {
         // Read what was just drawn, before anything else touches it.
         draw();
         int w = 0, h = 0;
@@ -191,7 +194,6 @@ void Window::run() {
         if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB24, out.pixels.data(), w * 3) == 0) {
           read_back_ = std::move(out);
         }
-        read_back_wanted_ = false;
         SDL_RenderPresent(s.renderer);
       }
       lock.unlock();
@@ -202,6 +204,9 @@ void Window::run() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           SDL_HideWindow(s.window);
+          std::lock_guard lock(mutex_);
+          closed_ = true;
+          want_visible_ = visible_ = false;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           redraw = true;
         }
@@ -233,6 +238,7 @@ void Window::run() {
   SDL_DestroyRenderer(s.renderer);
   SDL_DestroyWindow(s.window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // nobody else uses SDL: free all of it
 }
 
 }  // namespace host::display

@@ -1,7 +1,8 @@
 #pragma once
 // The picture window: an SDL2 window on a thread of its own that shows the
 // latest image given to it, scaled to the monitor's 4:3 shape. Keys pressed
-// in it go to on_key; F12 calls on_snapshot. Closing it only hides it.
+// in it go to on_key; F12 calls on_snapshot. Closing it hides it until the
+// screen has been back to text.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -43,7 +44,7 @@ class Window {
  private:
   Window(std::string title, Callbacks callbacks);
   void run();
-  void wake();
+  void wake(int ticket = 0);
   void draw();
 
   struct Sdl;
@@ -59,11 +60,12 @@ class Window {
   std::string start_error_;
   bool quit_ = false;
   bool want_visible_ = false;
+  bool closed_ = false;  // by the user, for these pictures
   bool visible_ = false;
   std::optional<Image> pending_;
   std::uint64_t requests_ = 0;   // updates asked for
   std::uint64_t done_ = 0;       // updates drawn
-  bool read_back_wanted_ = false;
+  int read_back_ticket_ = 0;
   std::optional<Image> read_back_;
 };
 

@@ -16,6 +16,7 @@
 #include "pc/graphics/hercules.h"
 #include "pc/memory.h"
 #include "pc/ports.h"
+#include "pc/video.h"
 
 namespace pc {
 
@@ -27,11 +28,6 @@ struct GraphicsMode {
   int columns;         // text cells across
   int char_height;     // rows of a glyph: 8, or 14 in mode 10h
   std::uint16_t page_bytes;
-};
-
-// The registers a BIOS query takes and gives back.
-struct VideoRegs {
-  std::uint8_t al = 0, bl = 0, bh = 0, cl = 0, ch = 0;
 };
 
 enum class Shown { Text, Graphics, Blank };

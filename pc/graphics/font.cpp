@@ -13,7 +13,7 @@ namespace pc {
 
 namespace {
 
-struct FaceSpec {
+struct FaceMetrics {
   const char* file;
   int width;
   int height;
@@ -22,7 +22,7 @@ struct FaceSpec {
 };
 
 // Metrics checked with FreeType against these very files.
-constexpr FaceSpec kFaces[] = {
+constexpr FaceMetrics kFaces[] = {
     {"Px_IBM_BIOS.ttf", 8, 8, 8, 7},
     {"Px_IBM_CGA.ttf", 8, 8, 8, 7},
     {"Px_IBM_EGA8.ttf", 8, 14, 16, 11},
@@ -31,20 +31,20 @@ constexpr FaceSpec kFaces[] = {
 };
 constexpr std::size_t kFaceCount = std::size(kFaces);
 
-const FaceSpec& spec(FontFace face) { return kFaces[static_cast<std::size_t>(face)]; }
+const FaceMetrics& metrics(FontFace face) { return kFaces[static_cast<std::size_t>(face)]; }
 
 }  // namespace
 
 std::string font_directory() { return "/usr/share/fonts/pc"; }
 
-std::string font_path(FontFace face) { return font_directory() + "/" + spec(face).file; }
+std::string font_path(FontFace face) { return font_directory() + "/" + metrics(face).file; }
 
 const BitmapFont* font(FontFace face) {
   static std::array<std::once_flag, kFaceCount> once;
   static std::array<std::unique_ptr<BitmapFont>, kFaceCount> fonts;
   const auto i = static_cast<std::size_t>(face);
   std::call_once(once[i], [&] {
-    const FaceSpec& s = spec(face);
+    const FaceMetrics& s = metrics(face);
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) != 0) return;
     FT_Face ft = nullptr;

@@ -371,4 +371,21 @@ TEST(GraphicsBios, ModesAndQueriesFollowTheAdapter) {
   }
 }
 
+TEST(GraphicsText, ScrollingARectangleFillsWithTheColour) {
+  HeadlessPc pc({.adapter = pc::Adapter::Ega});
+  auto& m = pc.machine();
+  ASSERT_TRUE(m.video().set_mode(0x10));
+  auto& g = m.video().graphics();
+  for (int x = 0; x < 640; ++x) g.put_pixel(x, 14 * 3, x % 16);  // the top line of text row 3
+  m.video().scroll_down(2, 0x04, 3, 10, 20, 19);
+  // Columns 10-19 of rows 3-20 moved down two rows (28 lines); the gap is colour 4.
+  EXPECT_EQ(g.pixel(85, 14 * 5), 85 % 16);
+  EXPECT_EQ(g.pixel(85, 14 * 3), 4);
+  EXPECT_EQ(g.pixel(85, 14 * 4 + 13), 4);
+  EXPECT_EQ(g.pixel(79, 14 * 3), 79 % 16);  // outside the rectangle
+  EXPECT_EQ(g.pixel(79, 14 * 5), 0);
+  m.video().scroll_up(0, 0x01, 0, 0, 24, 79);  // 0 lines: blank it all
+  EXPECT_EQ(g.pixel(639, 349), 1);
+}
+
 }  // namespace

@@ -1,0 +1,121 @@
+#include "apps/tncsim/event_loop.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace tncsim {
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+
+void on_signal(int) { g_stop = 1; }
+
+void install_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+tnc::Micros monotonic_now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<tnc::Micros>(ts.tv_sec) * tnc::kSecond + ts.tv_nsec / 1000;
+}
+
+int poll_timeout_ms(tnc::Micros deadline, tnc::Micros now) {
+  if (deadline == tnc::kNever) return -1;
+  if (deadline <= now) return 0;
+  // Rounded up, so the loop never wakes before the deadline and spins.
+  const tnc::Micros ms = (deadline - now + tnc::kMillisecond - 1) / tnc::kMillisecond;
+  return static_cast<int>(std::min<tnc::Micros>(ms, INT_MAX));
+}
+
+// Hands over what the pty gave and the station could not take yet.
+void feed_station(tnc::Station& station, PtyPort& port, tnc::Micros now) {
+  if (port.incoming.empty()) return;
+  const std::size_t taken = station.from_program(port.incoming, now);
+  port.incoming.erase(port.incoming.begin(), port.incoming.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
+void collect_output(tnc::Station& station, PtyPort& port, tnc::Micros now) {
+  if (!port.outgoing.empty()) return;
+  std::array<std::uint8_t, 4096> buffer{};
+  const std::size_t n = station.to_program(buffer, now);
+  port.outgoing.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+bool read_pty(tnc::Station& station, PtyPort& port) {
+  std::array<std::uint8_t, 4096> buffer{};
+  const std::size_t want = std::min(buffer.size(), station.input_room());
+  const ssize_t n = ::read(port.master(), buffer.data(), want);
+  if (n > 0) {
+    port.incoming.insert(port.incoming.end(), buffer.begin(), buffer.begin() + n);
+  } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    std::fprintf(stderr, "tncsim: reading %s: %s\n", port.path().c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+bool write_pty(PtyPort& port) {
+  const ssize_t n = ::write(port.master(), port.outgoing.data(), port.outgoing.size());
+  if (n > 0) {
+    port.outgoing.erase(port.outgoing.begin(), port.outgoing.begin() + n);
+  } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    std::fprintf(stderr, "tncsim: writing %s: %s\n", port.path().c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int run_event_loop(tnc::Simulator& sim, std::vector<PtyPort*> ports) {
+  install_signals();
+  std::vector<pollfd> fds(ports.size());
+  while (!g_stop) {
+    tnc::Micros now = monotonic_now();
+    sim.advance(now);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+      feed_station(sim.station(i), *ports[i], now);
+      collect_output(sim.station(i), *ports[i], now);
+    }
+    sim.advance(now);  // taking output may have let the link move on
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+      short events = 0;
+      if (ports[i]->incoming.empty() && sim.station(i).input_room() > 0) events |= POLLIN;
+      if (!ports[i]->outgoing.empty()) events |= POLLOUT;
+      fds[i] = pollfd{ports[i]->master(), events, 0};
+    }
+    const int timeout = poll_timeout_ms(sim.next_deadline(), now);
+    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+      std::fprintf(stderr, "tncsim: poll: %s\n", std::strerror(errno));
+      return 1;
+    }
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+      const short got = fds[i].revents;
+      if ((got & POLLIN) && !read_pty(sim.station(i), *ports[i])) return 1;
+      if ((got & POLLOUT) && !write_pty(*ports[i])) return 1;
+      if (got & (POLLERR | POLLNVAL)) {
+        std::fprintf(stderr, "tncsim: %s failed\n", ports[i]->path().c_str());
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace tncsim

@@ -1,0 +1,117 @@
+// tncsim: the TNC simulator on ptys, in real time.
+//   tncsim --pty    one station (with its robot) on a new pty
+//   tncsim --pair   two stations joined by a simulated radio link, each on its pty
+// Prints each pty path on a line of its own, then runs until SIGINT or SIGTERM.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/tncsim/event_loop.h"
+#include "apps/tncsim/pty_port.h"
+#include "tnc/callsign.h"
+#include "tnc/fax_stream.h"
+#include "tnc/png_folder.h"
+#include "tnc/simulator.h"
+
+namespace {
+
+struct Options {
+  bool pair = false;
+  std::string call = "QX1AAA";
+  std::string call2 = "QX2BBB";
+  long rate = 1200;
+  long latency_ms = 100;
+  long guard_ms = 1000;
+  std::string robot_call = "ROBOT";
+  long robot_idle_s = 180;
+  bool no_robot = false;
+  std::string pictures;
+  int fax_width = tnc::kDefaultFaxWidth;
+  long fax_gap_ms = 2500;
+};
+
+const auto kCallValidator = CLI::Validator(
+    [](std::string& value) {
+      return tnc::normalise_call(value) ? std::string() : "not a call sign: " + value;
+    },
+    "CALL");
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  CLI::App app{"TNC simulator: the modem at the far end of a serial line, on ptys"};
+  bool single = false;
+  auto* pty = app.add_flag("--pty", single, "one station on a pty (the default)");
+  app.add_flag("--pair", o.pair, "two stations joined by a radio link, each on its pty")->excludes(pty);
+  app.add_option("--call", o.call, "call sign of the (first) station")->check(kCallValidator)->capture_default_str();
+  app.add_option("--call2", o.call2, "call sign of the second station")->check(kCallValidator)->capture_default_str();
+  app.add_option("--rate", o.rate, "link bit rate, bits per second")->check(CLI::Range(1L, 10000000L))->capture_default_str();
+  app.add_option("--latency-ms", o.latency_ms, "link latency")->check(CLI::Range(0L, 600000L))->capture_default_str();
+  app.add_option("--guard-ms", o.guard_ms, "quiet time around the three Ctrl-C that end transparent mode")
+      ->check(CLI::Range(1L, 600000L))->capture_default_str();
+  app.add_option("--robot-call", o.robot_call, "call sign of the robot station")->check(kCallValidator)->capture_default_str();
+  app.add_option("--robot-idle", o.robot_idle_s, "seconds without traffic before the robot disconnects (0: never)")
+      ->check(CLI::Range(0L, 86400L))->capture_default_str();
+  app.add_flag("--no-robot", o.no_robot, "no robot station");
+  app.add_option("--pictures", o.pictures, "folder of PNG pictures for FAX and SSTV (default: test charts)")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--fax-width", o.fax_width, "FAX columns, at most 992 (88, 104, 132, 224, 240 + a multiple of 256)")
+      ->check(CLI::Validator([](std::string& v) {
+        try {
+          return tnc::fax_width_code(std::stoi(v)) ? std::string() : "not a FAX width: " + v;
+        } catch (...) {
+          return "not a FAX width: " + v;
+        }
+      }, "WIDTH"))
+      ->capture_default_str();
+  app.add_option("--fax-gap-ms", o.fax_gap_ms, "quiet between FAX bursts, at least 500")
+      ->check(CLI::Range(500L, 600000L))->capture_default_str();
+  CLI11_PARSE(app, argc, argv);
+
+  std::shared_ptr<tnc::PictureSource> pictures;
+  if (!o.pictures.empty()) {
+    auto folder = std::make_shared<tnc::PngFolderSource>(o.pictures);
+    std::fprintf(stderr, "tncsim: %zu PNG pictures in %s\n", folder->list().size(), o.pictures.c_str());
+    pictures = folder;
+  }
+
+  tnc::LinkConfig link;
+  link.bit_rate = o.rate;
+  link.latency = tnc::millis(o.latency_ms);
+
+  std::vector<tnc::StationConfig> configs(o.pair ? 2 : 1);
+  for (std::size_t i = 0; i < configs.size(); ++i) {
+    tnc::StationConfig& c = configs[i];
+    c.mycall = i == 0 ? o.call : o.call2;
+    c.guard_time = tnc::millis(o.guard_ms);
+    c.robot.enabled = !o.no_robot;
+    c.robot.call = o.robot_call;
+    c.robot.idle_timeout = tnc::seconds(o.robot_idle_s);
+    c.robot_link = link;
+    c.pictures.fax_width = o.fax_width;
+    c.pictures.fax_burst_gap = tnc::millis(o.fax_gap_ms);
+    c.picture_source = pictures;
+  }
+  tnc::Simulator sim(configs, link);
+
+  std::vector<std::unique_ptr<tncsim::PtyPort>> ports;
+  std::vector<tncsim::PtyPort*> port_list;
+  for (std::size_t i = 0; i < sim.station_count(); ++i) {
+    auto port = std::make_unique<tncsim::PtyPort>();
+    std::string error;
+    if (!port->open(&error)) {
+      std::fprintf(stderr, "tncsim: %s\n", error.c_str());
+      return 1;
+    }
+    std::fprintf(stderr, "tncsim: %s on %s\n", sim.station(i).mycall().c_str(), port->path().c_str());
+    std::printf("%s\n", port->path().c_str());
+    port_list.push_back(port.get());
+    ports.push_back(std::move(port));
+  }
+  std::fflush(stdout);
+  return tncsim::run_event_loop(sim, port_list);
+}

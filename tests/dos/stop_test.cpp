@@ -1,0 +1,99 @@
+// The ways out, through a real process: DOS exit, the run-time error stop
+// (its line after the exit hooks, its number as the exit code), and the
+// component's drive and printer settings.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/drives.h"
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string err;
+};
+
+// Runs the stop program in dir with a settings directory of its own.
+Outcome run_program(const std::string& dir, std::vector<std::string> args) {
+  int err_pipe[2];
+  if (::pipe(err_pipe) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(err_pipe[1], STDERR_FILENO);
+    ::close(err_pipe[0]);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(DOS_STOP_PROGRAM)};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(DOS_STOP_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  ::close(err_pipe[1]);
+  Outcome out;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(err_pipe[0], buffer, sizeof buffer)) > 0;) out.err.append(buffer, static_cast<std::size_t>(n));
+  ::close(err_pipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  out.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+}  // namespace
+
+TEST(DosStop, RuntimeErrorPrintsItsLineAfterTheHooksAndExitsWithItsNumber) {
+  headless::TempTree tree;
+  const std::regex line("terminal restored\nRuntime error (\\d+) at ([0-9A-F]{4}:[0-9A-F]{4})\n");
+  std::smatch m;
+
+  const Outcome read = run_program(tree.path(), {"read"});
+  EXPECT_EQ(read.code, 100);
+  ASSERT_TRUE(std::regex_match(read.err, m, line)) << read.err;
+  EXPECT_EQ(m[1], "100");
+  const std::string read_site = m[2];
+
+  const Outcome again = run_program(tree.path(), {"read"});
+  EXPECT_EQ(again.err, read.err);  // the same call site, the same address
+
+  const Outcome write = run_program(tree.path(), {"write"});
+  EXPECT_EQ(write.code, 101);
+  ASSERT_TRUE(std::regex_match(write.err, m, line)) << write.err;
+  EXPECT_NE(m[2], read_site);
+
+  const Outcome open = run_program(tree.path(), {"open"});
+  EXPECT_EQ(open.code, 2);  // file not found, from the host
+  EXPECT_TRUE(std::regex_match(open.err, m, line)) << open.err;
+}
+
+TEST(DosStop, DosExitRunsTheHooksAndGivesItsCode) {
+  headless::TempTree tree;
+  const Outcome out = run_program(tree.path(), {"exit"});
+  EXPECT_EQ(out.code, 3);
+  EXPECT_EQ(out.err, "terminal restored\n");
+}
+
+TEST(DosStop, DrivesAndPrinterFollowTheSettings) {
+  headless::TempTree start, e;
+  const Outcome defaults = run_program(start.path(), {"files", "--drive-e=" + e.path()});
+  EXPECT_EQ(defaults.code, 0) << defaults.err;
+  EXPECT_EQ(start.read("FROM_C.TXT"), "C:");
+  EXPECT_EQ(e.read("FROM_E.TXT"), "E:");
+  EXPECT_EQ(start.read("lpt1-output.prn"), "printed");
+
+  const Outcome to_file = run_program(start.path(), {"files", "--drive-e=" + e.path(), "--lpt1=file:" + e.at("p.out")});
+  EXPECT_EQ(to_file.code, 0) << to_file.err;
+  EXPECT_EQ(e.read("p.out"), "printed");
+
+  const Outcome pages = run_program(start.path(), {"files", "--lpt1=pages:" + e.path()});
+  EXPECT_EQ(pages.code, 2);
+  EXPECT_NE(pages.err.find("not available yet"), std::string::npos) << pages.err;
+
+  const Outcome no_dir = run_program(start.path(), {"files", "--drive-f=" + e.at("missing")});
+  EXPECT_EQ(no_dir.code, 2);
+}
