@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "terminal/core/dos_access.h"
+#include "pc/dos/text_file.h"
 #include "terminal/core/terminal_state.h"
 #include "terminal/screen/screen.h"
 
@@ -53,15 +53,15 @@ void CaptureChar(char ch) {
 }
 
 bool AutoSaveCapture() {
-  auto& dos = core::Dos();
+  namespace dos = pc::dos;
   core::ReadClock();
   const std::string_view clock = core::Flags().ClockText;
   std::string name = "MSG";
   name += clock.substr(0, 2);
   name += clock.substr(3, 2);
   name += ".BUF";
-  const int file = dos.CreateTextFile(name);
-  if (file < 0) return false;
+  dos::TextFile file;
+  if (dos::create_text(file, name) != dos::Error::None) return false;
 
   bool ok = true;
   const std::uint16_t stored = store.CaptureCount < kCaptureSize ? store.CaptureCount : kCaptureSize;
@@ -69,16 +69,16 @@ bool AutoSaveCapture() {
   for (std::uint16_t i = 0; i < stored && ok; ++i) {
     const char c = store.CaptureBuffer[i];
     if (c == '\r') {
-      ok = dos.WriteText(file, line + "\r\n");
+      ok = dos::write_line(file, line) == dos::Error::None;
       line.clear();
     } else if (line.size() < kLineMax) {
       line += c;
     }
   }
   // The partial last line is kept too, before the closing blank line.
-  if (ok && !line.empty()) ok = dos.WriteText(file, line + "\r\n");
-  if (ok) ok = dos.WriteText(file, " \r\n");
-  const bool closed = dos.CloseFile(file);
+  if (ok && !line.empty()) ok = dos::write_line(file, line) == dos::Error::None;
+  if (ok) ok = dos::write_line(file, " ") == dos::Error::None;
+  const bool closed = dos::close_text(file) == dos::Error::None;
   return ok && closed;
 }
 

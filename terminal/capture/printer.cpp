@@ -4,7 +4,7 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
-#include "terminal/core/dos_access.h"
+#include "pc/dos/text_file.h"
 #include "terminal/core/terminal_state.h"
 #include "terminal/screen/screen.h"
 
@@ -14,6 +14,10 @@ namespace {
 
 constexpr char kNotReady[] = "**** Printer Not Ready ***";
 constexpr std::uint8_t kNoError = 0x08;
+
+thread_local pc::dos::TextFile lpt;
+
+bool Print(std::string_view text) { return pc::dos::write_text(lpt, text) == pc::dos::Error::None; }
 
 void PaintField() {
   const auto& s = screen::Screen();
@@ -27,6 +31,10 @@ void ReportNotReady() {
 }
 
 }  // namespace
+
+void PrinterOpen() {
+  if (!pc::dos::is_open(lpt)) pc::dos::create_text(lpt, "LPT1");
+}
 
 bool PrinterReady() {
   auto& pc = pc::this_pc();
@@ -49,7 +57,7 @@ void PrinterEchoChar(char ch) {
   if (!core::Flags().PrinterOn || !PrinterReady()) return;
   if (ch == '\n') return;
   const std::string text = ch == '\r' ? std::string("\r\r\n") : std::string(1, ch);
-  if (!core::Dos().PrintText(text)) {
+  if (!Print(text)) {
     // DOS could not take it: the echo goes off instead of stopping the program.
     core::Flags().PrinterOn = false;
     PaintField();
@@ -58,9 +66,7 @@ void PrinterEchoChar(char ch) {
 }
 
 bool PrinterEchoLine(std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  return core::Dos().PrintText(line);
+  return pc::dos::write_line(lpt, text) == pc::dos::Error::None;
 }
 
 }  // namespace capture

@@ -4,6 +4,8 @@
 
 namespace capture {
 
+// Opens the DOS device "LPT1" for the run (at start-up).
+void PrinterOpen();
 bool PrinterReady();
 void TogglePrinter();
 void PrinterEchoChar(char ch);

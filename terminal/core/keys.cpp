@@ -4,7 +4,7 @@
 #include "pc/machine.h"
 #include "terminal/capture/capture.h"
 #include "terminal/capture/printer.h"
-#include "terminal/core/dos_access.h"
+#include "pc/dos/dos.h"
 #include "terminal/core/images.h"
 #include "terminal/core/main_loop.h"
 #include "terminal/core/status.h"
@@ -111,7 +111,9 @@ void ExitToDos() {
   Crt().clrscr();
   serial::SerialClose();
   Crt().window(1, 1, screen::kColumns, screen::kRows);
-  if (!Dos().ChangeDirectory(Term().StartDirectory)) RunTimeErrorStop(3);
+  if (const auto e = pc::dos::change_dir(Term().StartDirectory); e != pc::dos::Error::None) {
+    pc::dos::runtime_error(pc::dos::runtime_number(e, pc::dos::kDiskReadError));
+  }
   pc.video().set_mode(Term().startVideoMode);
   Crt().clrscr();
   screen::CursorNormal();

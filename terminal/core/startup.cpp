@@ -7,7 +7,7 @@
 #include "terminal/capture/capture.h"
 #include "terminal/capture/printer.h"
 #include "terminal/core/builtin_settings.h"
-#include "terminal/core/dos_access.h"
+#include "pc/dos/dos.h"
 #include "terminal/core/images.h"
 #include "terminal/core/main_loop.h"
 #include "terminal/core/status.h"
@@ -79,7 +79,7 @@ void StartUp() {
 
   const StartStates start = UseBuiltInSettings();
   s.SnowCheck = start.SnowCheck;
-  Dos().OpenPrinter();
+  capture::PrinterOpen();
 
   if (!BannerSkipped()) ShowLogo();
 
@@ -87,8 +87,8 @@ void StartUp() {
   Crt().clrscr();
   Crt().writeln("Initializing...  ");
 
-  term.CurrentDrive = static_cast<char>('A' + Dos().CurrentDrive());
-  term.CurrentDir.assign(Dos().CurrentDirectory());
+  term.CurrentDrive = static_cast<char>('A' + pc::dos::current_drive());
+  term.CurrentDir.assign(pc::dos::current_path().value);
   term.StartDirectory.assign(term.CurrentDir.view());
 
   for (auto& slot : term.TypeAheadBuffer) slot.clear();

@@ -36,13 +36,13 @@ TEST_F(Terminal, FullBufferIsSavedAndRestartsWithTheNewCharacter) {
   // 399 lines and a last line of 80 characters without its CR: 32000 in all.
   Receive(Lines(399, 'x') + std::string(80, 'y'));
   EXPECT_EQ(Row(20).substr(17, 6), "32000 ");
-  EXPECT_FALSE(dos.has_file("MSG1405.BUF"));
+  EXPECT_FALSE(tree.exists("RADIO/MSG1405.BUF"));
   Receive("Z");
   std::string expected;
   for (int i = 0; i < 399; ++i) expected += std::string(79, 'x') + "\r\n";
   expected += std::string(80, 'y') + "\r\n";  // the partial line is kept
   expected += " \r\n";
-  EXPECT_EQ(dos.file("MSG1405.BUF"), expected);
+  EXPECT_EQ(tree.read("RADIO/MSG1405.BUF"), expected);
   EXPECT_EQ(Row(20).substr(17, 6), "1     ");
   EXPECT_EQ(OnPc([] { return capture::Capture().CaptureBuffer[0]; }), 'Z');
   EXPECT_EQ(pc().attr(20, 1), 0x70);
@@ -50,7 +50,7 @@ TEST_F(Terminal, FullBufferIsSavedAndRestartsWithTheNewCharacter) {
 
 TEST_F(Terminal, FailedSaveSwitchesTheBufferOff) {
   Start();
-  dos.fail_creates(true);
+  tree.make_dir("RADIO/MSG1200.BUF");  // a directory of that name: no file can be made
   Key(pc::scan::f(4));
   Receive(Lines(400, 'x') + "Z");
   EXPECT_EQ(pc().attr(20, 1), 0x07);
@@ -59,15 +59,16 @@ TEST_F(Terminal, FailedSaveSwitchesTheBufferOff) {
 
 TEST_F(Terminal, PrinterEchoSendsCrCrLf) {
   Start();
-  printer().set_ready(true);
+  printer.set_ready(true);
   Key(alt('p'));
   EXPECT_EQ(pc().attr(20, 25), 0x70);
   EXPECT_EQ(pc().attr(20, 29), 0x70);
   Receive("hi\r\nyo\n");
-  EXPECT_EQ(dos.printed(), "hi\r\r\nyo\r\r\n");
-  printer().set_ready(false);
+  EXPECT_EQ(printer.printed(), "hi\r\r\nyo\r\r\n");
+  printer.set_ready(false);
   Receive("lost\r");
-  EXPECT_EQ(dos.printed(), "hi\r\r\nyo\r\r\n");
+  EXPECT_EQ(printer.printed(), "hi\r\r\nyo\r\r\n");
+  EXPECT_EQ(pc().attr(20, 25), 0x70);  // the echo stays on, skipping what it cannot print
 }
 
 TEST_F(Terminal, PrinterNotReadyIsReportedAndStaysOff) {
@@ -77,7 +78,7 @@ TEST_F(Terminal, PrinterNotReadyIsReportedAndStaysOff) {
   EXPECT_EQ(pc().attr(20, 25), 0x07);
   Receive("next");
   EXPECT_EQ(Row(2).substr(0, 4), "next");
-  EXPECT_EQ(dos.printed(), "");
+  EXPECT_EQ(printer.printed(), "");
 }
 
 }  // namespace

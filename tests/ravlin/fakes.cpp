@@ -141,62 +141,24 @@ void FakeUart::out(std::uint16_t port, std::uint8_t value) {
   update_line();
 }
 
-std::string FakeDos::CurrentDirectory() {
+bool RecordingPrinter::write(const std::uint8_t* data, std::size_t n) {
   std::lock_guard lock(mutex_);
-  return dir_;
-}
-
-bool FakeDos::ChangeDirectory(std::string_view path) {
-  std::lock_guard lock(mutex_);
-  if (path.empty()) return false;
-  dir_ = std::string(path);
+  if (!ready_) return false;
+  printed_.append(reinterpret_cast<const char*>(data), n);
   return true;
 }
 
-int FakeDos::CreateTextFile(std::string_view name) {
+bool RecordingPrinter::ready() {
   std::lock_guard lock(mutex_);
-  if (fail_creates_) return -1;
-  files_[std::string(name)].clear();
-  open_[next_handle_] = std::string(name);
-  return next_handle_++;
+  return ready_;
 }
 
-bool FakeDos::WriteText(int handle, std::string_view text) {
+void RecordingPrinter::set_ready(bool ready) {
   std::lock_guard lock(mutex_);
-  auto it = open_.find(handle);
-  if (it == open_.end()) return false;
-  files_[it->second] += text;
-  return true;
+  ready_ = ready;
 }
 
-bool FakeDos::CloseFile(int handle) {
-  std::lock_guard lock(mutex_);
-  return open_.erase(handle) == 1;
-}
-
-bool FakeDos::PrintText(std::string_view text) {
-  std::lock_guard lock(mutex_);
-  printed_ += text;
-  return true;
-}
-
-std::string FakeDos::directory() {
-  std::lock_guard lock(mutex_);
-  return dir_;
-}
-
-std::string FakeDos::file(const std::string& name) {
-  std::lock_guard lock(mutex_);
-  auto it = files_.find(name);
-  return it == files_.end() ? std::string() : it->second;
-}
-
-bool FakeDos::has_file(const std::string& name) {
-  std::lock_guard lock(mutex_);
-  return files_.count(name) == 1;
-}
-
-std::string FakeDos::printed() {
+std::string RecordingPrinter::printed() {
   std::lock_guard lock(mutex_);
   return printed_;
 }

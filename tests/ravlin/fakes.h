@@ -2,14 +2,13 @@
 // Scripted stand-ins for the terminal's tests: an 8250 whose far end is the
 // test, DOS services kept in memory, and a printer status port.
 #include <deque>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "pc/machine.h"
 #include "pc/serial_line.h"
-#include "terminal/core/dos_access.h"
+#include "pc/dos/backends.h"
 
 namespace ravlin_test {
 
@@ -70,46 +69,19 @@ class FakeUart final : public pc::PortDevice, public pc::ServiceHook {
   std::uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0;
 };
 
-// The first parallel port's status register: bit 3 high while the printer
-// has no error.
-class FakePrinterPort final : public pc::PortDevice {
+// The printer behind "LPT1" and the status port: what reached it, and whether
+// it reports ready.
+class RecordingPrinter final : public pc::dos::PrinterSink {
  public:
-  explicit FakePrinterPort(pc::Machine& machine) { machine.ports().attach(0x378, 0x37A, this); }
-  void set_ready(bool ready) { ready_ = ready; }
-  std::uint8_t in(std::uint16_t port) override { return port == 0x379 ? (ready_ ? 0xDF : 0xD7) : 0; }
-  void out(std::uint16_t, std::uint8_t) override {}
-
- private:
-  bool ready_ = false;
-};
-
-class FakeDos final : public core::DosAccess {
- public:
-  int CurrentDrive() override { return drive_; }
-  std::string CurrentDirectory() override;
-  bool ChangeDirectory(std::string_view path) override;
-  int CreateTextFile(std::string_view name) override;
-  bool WriteText(int handle, std::string_view text) override;
-  bool CloseFile(int handle) override;
-  bool OpenPrinter() override { return true; }
-  bool PrintText(std::string_view text) override;
-
-  // Test side.
-  std::string directory();
-  std::string file(const std::string& name);
-  bool has_file(const std::string& name);
+  bool write(const std::uint8_t* data, std::size_t n) override;
+  bool ready() override;
+  void set_ready(bool ready);
   std::string printed();
-  void fail_creates(bool fail) { fail_creates_ = fail; }
 
  private:
   std::mutex mutex_;
-  int drive_ = 2;
-  std::string dir_ = "C:\\RADIO";
-  std::map<std::string, std::string> files_;
-  std::map<int, std::string> open_;
-  int next_handle_ = 5;
   std::string printed_;
-  bool fail_creates_ = false;
+  bool ready_ = false;
 };
 
 }  // namespace ravlin_test

@@ -1,5 +1,5 @@
 // The terminal's start-up screen, typing path and command keys.
-#include "terminal/core/images.h"
+#include "pc/dos/dos.h"
 #include "terminal/core/terminal_state.h"
 #include "tests/ravlin/terminal_fixture.h"
 
@@ -153,12 +153,8 @@ TEST_F(Terminal, AltSTwiceTurnsSnowCheckingOnAndOff) {
 TEST(TerminalMono, AltSRefusesOnMonochrome) {
   headless::HeadlessPc pc({.adapter = pc::Adapter::Hercules});
   pc::SerialPorts ports(pc.machine());
-  FakeDos dos;
   pc.machine().set_args({"B"});
-  pc.start([&] {
-    core::UseDos(&dos);
-    return core::RavlinMain();
-  });
+  pc.start([] { return core::RavlinMain(); });
   pc.settle();
   pc.key(alt('s'));
   pc.settle();
@@ -224,10 +220,13 @@ TEST_F(Terminal, ContinueWindowWithNStopsTheWaitForCts) {
 TEST_F(Terminal, AltQRestoresTheStartDirectoryAndClosesThePort) {
   Start();
   EXPECT_EQ(OnPc([] { return core::Term().StartDirectory.str(); }), "C:\\RADIO");
-  dos.ChangeDirectory("D:\\PICS");  // as Alt-D would
+  tree.make_dir("PICS");
+  // As Alt-D would: another directory current in the PC.
+  EXPECT_EQ(OnPc([] { return pc::dos::code(pc::dos::change_dir("C:\\PICS")); }), 0);
+  EXPECT_EQ(OnPc([] { return pc::dos::current_path().value; }), "C:\\PICS");
   pc().key(alt('q'));
   EXPECT_EQ(pc().join(), 0);
-  EXPECT_EQ(dos.directory(), "C:\\RADIO");
+  EXPECT_EQ(pc().machine().dos().current_dir(0).value, "RADIO");
   EXPECT_EQ(ports().com(3).modem_control(), 0);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(Row(r), std::string(80, ' ')) << r;
   EXPECT_FALSE(pc().machine().video().cursor_shape().hidden());

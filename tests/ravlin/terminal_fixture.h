@@ -1,6 +1,7 @@
 #pragma once
 // The whole terminal program on a headless PC: its UART on COM3 with a
-// scripted cable, DOS services in memory and a printer status port.
+// scripted cable, drive C: on a temporary tree (current directory C:\RADIO)
+// and a printer that records what it gets.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "pc/uart.h"
 #include "terminal/core/startup.h"
 #include "tests/ravlin/fakes.h"
+#include "tests/support/drives.h"
 #include "tests/support/headless.h"
 
 namespace ravlin_test {
@@ -23,13 +25,14 @@ class Terminal : public ::testing::Test {
   void Start(std::vector<std::string> args = {"B"}, pc::Micros time_of_day = At(12, 0)) {
     pc_ = std::make_unique<headless::HeadlessPc>(headless::Options{.start_time_of_day = time_of_day});
     ports_ = std::make_unique<pc::SerialPorts>(pc_->machine());
-    printer_ = std::make_unique<FakePrinterPort>(pc_->machine());
+    drives_ = std::make_unique<headless::Drives>(*pc_);
+    tree.make_dir("RADIO");
+    drives_->mount('C', tree.path());
+    pc_->machine().dos().change_dir("\\RADIO");
+    pc_->machine().dos().printer().set_sink(&printer);
     ports_->com(3).connect(&line);
     pc_->machine().set_args(std::move(args));
-    pc_->start([this] {
-      core::UseDos(&dos);
-      return core::RavlinMain();
-    });
+    pc_->start([] { return core::RavlinMain(); });
     ASSERT_TRUE(pc_->settle());
   }
   void TearDown() override {
@@ -40,7 +43,6 @@ class Terminal : public ::testing::Test {
   }
 
   headless::HeadlessPc& pc() { return *pc_; }
-  FakePrinterPort& printer() { return *printer_; }
   pc::SerialPorts& ports() { return *ports_; }
 
   void Receive(std::string_view text) {
@@ -79,12 +81,13 @@ class Terminal : public ::testing::Test {
   }
 
   ScriptedLine line;
-  FakeDos dos;
+  RecordingPrinter printer;
+  headless::TempTree tree;
 
  private:
   std::unique_ptr<headless::HeadlessPc> pc_;
+  std::unique_ptr<headless::Drives> drives_;
   std::unique_ptr<pc::SerialPorts> ports_;
-  std::unique_ptr<FakePrinterPort> printer_;
 };
 
 }  // namespace ravlin_test
