@@ -1,4 +1,6 @@
 // The terminal's start-up screen, typing path and command keys.
+#include <filesystem>
+
 #include "pc/dos/dos.h"
 #include "terminal/core/terminal_state.h"
 #include "tests/ravlin/terminal_fixture.h"
@@ -230,6 +232,24 @@ TEST_F(Terminal, AltQRestoresTheStartDirectoryAndClosesThePort) {
   EXPECT_EQ(ports().com(3).modem_control(), 0);
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(Row(r), std::string(80, ' ')) << r;
   EXPECT_FALSE(pc().machine().video().cursor_shape().hidden());
+}
+
+TEST_F(Terminal, AltQWhenTheStartDirectoryIsGoneStopsWithTheRunTimeError) {
+  Start();
+  std::filesystem::remove_all(tree.at("RADIO"));
+  pc().key(alt('q'));
+  EXPECT_EQ(pc().join(), 3);
+  EXPECT_NE(pc().machine().dos().exit_message().find("Runtime error 3 at "), std::string::npos);
+  EXPECT_EQ(ports().com(3).modem_control(), 0);
+  EXPECT_EQ(pc().machine().vector(0x0C), nullptr);
+}
+
+TEST_F(Terminal, OutOfMemoryStopLeavesThePortClosed) {
+  Start({"B"}, At(12, 0), 3000);
+  pc().key(alt('h'));
+  EXPECT_EQ(pc().join(), 0);
+  EXPECT_NE(pc().screen().find(" Out of Memory!!!"), std::string::npos);
+  EXPECT_EQ(ports().com(3).modem_control(), 0);
 }
 
 TEST_F(Terminal, UnknownAndLaterCommandKeysDoNothing) {

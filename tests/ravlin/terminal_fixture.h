@@ -22,8 +22,10 @@ constexpr pc::Micros At(int hour, int minute) { return (hour * 60LL + minute) * 
 
 class Terminal : public ::testing::Test {
  protected:
-  void Start(std::vector<std::string> args = {"B"}, pc::Micros time_of_day = At(12, 0)) {
-    pc_ = std::make_unique<headless::HeadlessPc>(headless::Options{.start_time_of_day = time_of_day});
+  void Start(std::vector<std::string> args = {"B"}, pc::Micros time_of_day = At(12, 0),
+             std::size_t heap_bytes = pc::Heap::kDefaultBudget) {
+    pc_ = std::make_unique<headless::HeadlessPc>(
+        headless::Options{.heap_bytes = heap_bytes, .start_time_of_day = time_of_day});
     ports_ = std::make_unique<pc::SerialPorts>(pc_->machine());
     drives_ = std::make_unique<headless::Drives>(*pc_);
     tree.make_dir("RADIO");
