@@ -6,10 +6,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" release >/dev/null
-apps="$root/build/release/apps"
-# Each program builds in its own folder: apps/NAME/NAME.
-binary() { if [ -f "$apps/$1/$1" ]; then echo "$apps/$1/$1"; else echo "$apps/$1"; fi; }
+# Each program is built in its own folder: build/release/apps/NAME/NAME.
+app() { echo "$root/build/release/apps/$1/$1"; }
 prog=ravlin
-if [ $# -gt 0 ] && [ -x "$(binary "$1")" ] && [ -f "$(binary "$1")" ]; then prog=$1; shift; fi
-if [ ! -f "$(binary "$prog")" ]; then prog=pckeys; fi
-exec "$(binary "$prog")" "$@"
+if [ $# -gt 0 ] && [ -x "$(app "$1")" ]; then prog=$1; shift; fi
+if [ ! -x "$(app "$prog")" ]; then prog=pckeys; fi
+exec "$(app "$prog")" "$@"

@@ -1,0 +1,242 @@
+#include "apps/pic2png/pic2png.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <vector>
+
+#include "host/display/png.h"
+#include "pictures/formats/fax_file.h"
+#include "pictures/formats/gfx_file.h"
+#include "pictures/formats/screen_image.h"
+
+namespace pic2png {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitBadFile = 1;
+constexpr int kExitUsage = 2;
+
+// Far beyond any picture file of the suite; a larger input is not one.
+constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
+
+constexpr const char* kUsage =
+    "Usage: pic2png [OPTIONS] INPUT [OUTPUT.png]\n"
+    "Writes a picture file of the suite as a PNG (OUTPUT defaults to INPUT with .png).\n"
+    "The format follows the extension: .FAX (FAX), .MTV (SSTV), .PIC or .SCR (screen image), .GFX.\n"
+    "\n"
+    "  --format=fax|mtv|screen|gfx  read INPUT as this format whatever its extension\n"
+    "  --levels=8|4                 grey levels of an SSTV picture (default 8)\n"
+    "  --mode=4|5|6                 CGA mode of a screen image (default: 6 when the\n"
+    "                               old-picture marker says so, else 5)\n"
+    "  --background=0-15            CGA background colour of a screen image (default 0)\n"
+    "  --palette=0|1                CGA palette of a 4-colour screen image (default 0)\n"
+    "  --help                       show this text\n";
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower;
+}
+
+// The extension with its dot, of the last path component; empty when none.
+std::string_view Extension(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return path.substr(dot);
+}
+
+std::string WithPngExtension(const std::string& path) {
+  const std::string_view ext = Extension(path);
+  return path.substr(0, path.size() - ext.size()) + ".png";
+}
+
+std::optional<unsigned> Number(std::string_view text, unsigned max) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value > max) return std::nullopt;
+  return value;
+}
+
+const char* StatusText(pictures::FormatStatus status) {
+  using pictures::FormatStatus;
+  switch (status) {
+    case FormatStatus::Ok: return "ok";
+    case FormatStatus::Truncated: return "the data ends inside a record";
+    case FormatStatus::BadWidthCode: return "a FAX line has a width code outside the table";
+    case FormatStatus::SyncError: return "a byte where a FAX line should start is none of the expected ones";
+    case FormatStatus::WrongSize: return "a screen image must be 16384 bytes (or 16385 in the old picture format)";
+    case FormatStatus::NoFrame: return "the SSTV file lacks its frame of markers";
+    case FormatStatus::BadMode: return "the video mode has no pixel layout";
+    case FormatStatus::Empty: return "no picture data";
+    case FormatStatus::TooLarge: return "the picture is too large";
+  }
+  return "unreadable";
+}
+
+struct Parsed {
+  std::optional<Options> options;
+  int exit = kExitOk;
+};
+
+Parsed Usage(std::ostream& err, const std::string& message) {
+  err << "pic2png: " << message << " (try --help)\n";
+  return {std::nullopt, kExitUsage};
+}
+
+Parsed ParseArgs(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  Options options;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      out << kUsage;
+      return {std::nullopt, kExitOk};
+    }
+    if (!arg.starts_with("--") || arg == "--") {
+      if (arg != "--") files.emplace_back(arg);
+      continue;
+    }
+    const size_t eq = arg.find('=');
+    const std::string_view name = arg.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
+    if (eq == std::string_view::npos) return Usage(err, "option --" + std::string(name) + " needs a value");
+    const std::string_view value = arg.substr(eq + 1);
+    const std::string bad = "bad value for --" + std::string(name) + ": '" + std::string(value) + "'";
+    if (name == "format") {
+      options.format = FormatFromName(Lower(value));
+      if (!options.format) return Usage(err, bad);
+    } else if (name == "levels") {
+      if (value == "8") options.levels = pictures::GreyLevels::Eight;
+      else if (value == "4") options.levels = pictures::GreyLevels::Four;
+      else return Usage(err, bad);
+    } else if (name == "mode") {
+      const auto mode = Number(value, 6);
+      if (!mode || !pictures::IsCgaGraphicsMode(static_cast<uint8_t>(*mode))) return Usage(err, bad);
+      options.screenMode = static_cast<uint8_t>(*mode);
+    } else if (name == "background") {
+      const auto colour = Number(value, 15);
+      if (!colour) return Usage(err, bad);
+      options.colours.background = static_cast<uint8_t>(*colour);
+    } else if (name == "palette") {
+      const auto palette = Number(value, 1);
+      if (!palette) return Usage(err, bad);
+      options.colours.palette = static_cast<uint8_t>(*palette);
+    } else {
+      return Usage(err, "unknown option --" + std::string(name));
+    }
+  }
+  if (files.empty()) return Usage(err, "no input file");
+  if (files.size() > 2) return Usage(err, "too many files");
+  options.input = files[0];
+  options.output = files.size() == 2 ? files[1] : WithPngExtension(files[0]);
+  if (options.output == options.input) return Usage(err, "the output would replace the input " + options.input);
+  if (!options.format) {
+    options.format = FormatFromPath(options.input);
+    if (!options.format)
+      return Usage(err, options.input + ": unknown extension '" + std::string(Extension(options.input)) +
+                            "'; name the format with --format");
+  }
+  return {options, kExitOk};
+}
+
+// The file's bytes, or an error text.
+std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open it";
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes;
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    if (bytes.size() > kMaxInputBytes) {
+      error = "too large for a picture file";
+      return std::nullopt;
+    }
+  }
+  if (in.bad()) {
+    error = "read error";
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<Format> FormatFromName(std::string_view name) {
+  if (name == "fax") return Format::Fax;
+  if (name == "mtv") return Format::Mtv;
+  if (name == "screen") return Format::Screen;
+  if (name == "gfx") return Format::Gfx;
+  return std::nullopt;
+}
+
+std::optional<Format> FormatFromPath(std::string_view path) {
+  const std::string ext = Lower(Extension(path));
+  if (ext == ".fax") return Format::Fax;
+  if (ext == ".mtv") return Format::Mtv;
+  if (ext == ".pic" || ext == ".scr") return Format::Screen;
+  if (ext == ".gfx") return Format::Gfx;
+  return std::nullopt;
+}
+
+pictures::ImageResult DecodePicture(Format format, std::span<const uint8_t> bytes, const Options& options) {
+  using namespace pictures;
+  switch (format) {
+    case Format::Fax:
+      return DecodeFaxImage(bytes);
+    case Format::Mtv:
+      return DecodeMtvImage(bytes, options.levels);
+    case Format::Gfx:
+      return DecodeGfxImage(bytes);
+    case Format::Screen:
+      break;
+  }
+  if (bytes.size() != kScreenImageSize && bytes.size() != kOldPictureReadSize)
+    return {{}, FormatStatus::WrongSize};
+  const ScreenImageFile file = ReadOldPicture(bytes).file;
+  return ScreenImage(file, options.screenMode.value_or(OldPictureMode(file)), options.colours);
+}
+
+host::display::Image ToRgb(const pictures::IndexedImage& image) {
+  host::display::Image rgb(image.width, image.height);
+  for (size_t k = 0; k < image.pixels.size(); ++k) {
+    const uint8_t index = image.pixels[k];
+    const pictures::Rgb c = index < image.palette.size() ? image.palette[index] : pictures::Rgb{};
+    rgb.pixels[k] = pc::Rgb{c.r, c.g, c.b};
+  }
+  return rgb;
+}
+
+int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const Parsed parsed = ParseArgs(argc, argv, out, err);
+  if (!parsed.options) return parsed.exit;
+  const Options& options = *parsed.options;
+
+  std::string error;
+  const std::optional<std::vector<uint8_t>> bytes = ReadInput(options.input, error);
+  if (!bytes) {
+    err << "pic2png: " << options.input << ": " << error << "\n";
+    return kExitBadFile;
+  }
+  const pictures::ImageResult result = DecodePicture(*options.format, *bytes, options);
+  if (result.image.pixels.empty()) {
+    err << "pic2png: " << options.input << ": " << StatusText(result.status) << "\n";
+    return kExitBadFile;
+  }
+  if (result.status != pictures::FormatStatus::Ok)
+    err << "pic2png: " << options.input << ": warning: " << StatusText(result.status) << "; writing what was read\n";
+  error = host::display::write_png(ToRgb(result.image), options.output);
+  if (!error.empty()) {
+    err << "pic2png: " << error << "\n";
+    return kExitBadFile;
+  }
+  return kExitOk;
+}
+
+}  // namespace pic2png

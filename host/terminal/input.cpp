@@ -1,0 +1,114 @@
+#include "host/terminal/input.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+int winch_pipe[2] = {-1, -1};
+struct sigaction previous_winch {};
+
+void on_winch(int) {
+  const int saved = errno;
+  const char b = 0;
+  [[maybe_unused]] ssize_t n = write(winch_pipe[1], &b, 1);
+  errno = saved;
+}
+
+void drain(int fd) {
+  char buf[64];
+  while (read(fd, buf, sizeof buf) > 0) {
+  }
+}
+
+void close_pair(int (&fds)[2]) {
+  for (int& fd : fds) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
+}  // namespace
+
+std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Options options,
+                                 std::function<void()> on_resize) {
+  stop();
+  if (pipe2(stop_pipe_, O_CLOEXEC) != 0) return "cannot create a pipe for the terminal input";
+  if (winch_pipe[0] < 0 && pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    close_pair(stop_pipe_);
+    return "cannot create a pipe for the terminal input";
+  }
+  struct sigaction winch {};
+  winch.sa_handler = on_winch;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, &previous_winch);
+
+  fd_ = fd;
+  machine_ = &machine;
+  decoder_ = KeyDecoder(options);
+  on_resize_ = std::move(on_resize);
+  thread_ = std::thread([this] { run(); });
+  return {};
+}
+
+void TerminalInput::stop() {
+  if (!thread_.joinable()) return;
+  const char b = 0;
+  [[maybe_unused]] ssize_t n = write(stop_pipe_[1], &b, 1);
+  thread_.join();
+  sigaction(SIGWINCH, &previous_winch, nullptr);
+  close_pair(stop_pipe_);
+}
+
+void TerminalInput::run() {
+  bool terminal_gone = false;
+  std::vector<KeyEvent> events;
+  for (;;) {
+    pollfd fds[3] = {{terminal_gone ? -1 : fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}, {winch_pipe[0], POLLIN, 0}};
+    // Without a half-read key there is nothing to time: block for good.
+    const int n = poll(fds, 3, decoder_.waiting() ? kEscTimeoutMs : -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (n == 0) {
+      decoder_.expire(events);
+      deliver(events);
+      continue;
+    }
+    if (fds[1].revents) return;
+    if (fds[2].revents & POLLIN) {
+      drain(winch_pipe[0]);
+      if (on_resize_) on_resize_();
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      unsigned char buf[256];
+      const ssize_t got = read(fd_, buf, sizeof buf);
+      if (got > 0) {
+        for (ssize_t i = 0; i < got; ++i) decoder_.feed(buf[i], events);
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        terminal_gone = true;  // hung up: the signal that follows ends the program
+      }
+      deliver(events);
+    }
+  }
+}
+
+void TerminalInput::deliver(std::vector<KeyEvent>& events) {
+  for (const KeyEvent& e : events) {
+    if (e.kind == KeyEvent::Kind::HostExit) machine_->request_exit(kHostKeyExitCode);
+    else machine_->push_key(e.key);
+  }
+  events.clear();
+}
+
+}  // namespace host

@@ -1,0 +1,43 @@
+#pragma once
+// The terminal's input: a thread blocked in poll() on the terminal that
+// decodes what arrives into PC keys and hands them to the machine. It also
+// catches SIGWINCH, so a resized terminal is redrawn.
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "host/terminal/key_decoder.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+// The exit code when the host key ends a program, as a shell reports Ctrl-C.
+constexpr int kHostKeyExitCode = 130;
+
+class TerminalInput {
+ public:
+  TerminalInput() = default;
+  ~TerminalInput() { stop(); }
+  TerminalInput(const TerminalInput&) = delete;
+  TerminalInput& operator=(const TerminalInput&) = delete;
+
+  // on_resize runs on the input thread after the terminal changed size.
+  std::string start(int fd, pc::Machine& machine, KeyDecoder::Options options, std::function<void()> on_resize);
+  void stop();
+
+ private:
+  void run();
+  void deliver(std::vector<KeyEvent>& events);
+
+  int fd_ = -1;
+  int stop_pipe_[2] = {-1, -1};
+  pc::Machine* machine_ = nullptr;
+  KeyDecoder decoder_;
+  std::function<void()> on_resize_;
+  std::thread thread_;
+};
+
+}  // namespace host

@@ -1,0 +1,85 @@
+// The speaker's sinks: the square wave, the bell, and SDL audio on its
+// dummy driver (no sound card needed).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "host/sound/bell_sound.h"
+#include "host/sound/sdl_sound.h"
+#include "host/sound/square_wave.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SquareWave, HalfPeriodsHighThenLowAtTheTonesFrequency) {
+  host::SquareWave wave(48000, 1000);
+  wave.set_frequency(1000);  // 48 samples a period
+  std::vector<std::int16_t> s(96);
+  wave.fill(s.data(), s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) EXPECT_EQ(s[i], (i % 48) < 24 ? 1000 : -1000) << i;
+}
+
+TEST(SquareWave, StaysInPhaseAcrossBuffers) {
+  host::SquareWave whole(48000, 1000), pieces(48000, 1000);
+  whole.set_frequency(440);
+  pieces.set_frequency(440);
+  std::vector<std::int16_t> a(1000), b(1000);
+  whole.fill(a.data(), a.size());
+  pieces.fill(b.data(), 7);
+  pieces.fill(b.data() + 7, 500);
+  pieces.fill(b.data() + 507, 493);
+  EXPECT_EQ(a, b);
+}
+
+TEST(SquareWave, SilentWhenOffOrTooHighToPlay) {
+  host::SquareWave wave(48000, 1000);
+  std::vector<std::int16_t> s(64, 7);
+  wave.fill(s.data(), s.size());
+  EXPECT_EQ(s, std::vector<std::int16_t>(64, 0));
+  wave.set_frequency(30000);
+  EXPECT_EQ(wave.frequency(), 0u);
+}
+
+TEST(BellSound, RingsOncePerToneStart) {
+  int rings = 0;
+  host::BellSound bell([&] { ++rings; });
+  bell.tone(440);
+  EXPECT_EQ(rings, 1);
+  bell.tone(880);  // a melody goes on: the bell has no pitch
+  EXPECT_EQ(rings, 1);
+  bell.silence();
+  bell.tone(440);
+  EXPECT_EQ(rings, 2);
+  bell.tone(0);
+  bell.tone(1000);
+  EXPECT_EQ(rings, 3);
+}
+
+template <typename Pred>
+bool wait_until(Pred pred, std::chrono::milliseconds timeout = 5s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST(SdlSound, OpensTheDeviceForAToneAndLetsItGoAfter) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  auto sound = host::SdlSound::create(error, 0);
+  if (!sound) GTEST_SKIP() << "no SDL dummy audio driver: " << error;
+  EXPECT_FALSE(sound->device_open()) << "closed until the first tone";
+  sound->tone(440);
+  ASSERT_TRUE(wait_until([&] { return sound->samples_played() > 0; }));
+  EXPECT_TRUE(sound->device_open());
+  sound->silence();
+  EXPECT_TRUE(wait_until([&] { return !sound->device_open(); }));
+}
+
+}  // namespace
