@@ -288,8 +288,10 @@ void SendByteToTnc(std::uint8_t b) {
       screen::WriteTextAttr(kNoticeRow, kNoticeCol, kCtsNotice, screen::Screen().AttrReverse);
       notice = true;
     }
-    if (pc.crt().keypressed()) OperatorInterrupt();
+    // A ready line sends at once: keys typed ahead are not an interruption.
     if ((cts && empty) || !driver.OperatorContinue) break;
+    if (pc.crt().keypressed()) OperatorInterrupt();
+    if (!driver.OperatorContinue) break;
     PauseForLine(!cts);
   }
   pc.out(driver.base, b);

@@ -61,6 +61,13 @@ TEST_F(Terminal, DirectTypingSendsAtOnceAndCrOnEnter) {
   EXPECT_EQ(OnPc([] { return core::Term().LastSentLine.str(); }), "abc");
 }
 
+TEST_F(Terminal, KeysTypedAheadOfEnterAreTypedNotAnInterruption) {
+  Start();
+  Type("ab\rcd\x7f");
+  EXPECT_EQ(line.sent(), "ab\rcd\x7f");
+  EXPECT_EQ(RowOf("Continue Y/N"), 0);
+}
+
 TEST_F(Terminal, SeventyNineTypedCharactersMoveToTheReceiveWindowWithoutCr) {
   Start();
   const std::string text(79, 'k');
