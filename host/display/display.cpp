@@ -12,7 +12,7 @@
 #include "host/display/png.h"
 #include "host/display/preview.h"
 #include "host/display/render.h"
-#include "host/display/terminal_caps.h"
+#include "host/terminal/terminal_caps.h"
 #include "host/display/window.h"
 #include "pc/graphics/adapter.h"
 #include "pc/graphics/font.h"

@@ -39,7 +39,8 @@ void close_pair(int (&fds)[2]) {
 }  // namespace
 
 std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Options options,
-                                 std::function<void()> on_resize) {
+                                 std::function<void()> on_resize,
+                                 std::function<void(const std::string&)> on_attributes) {
   stop();
   if (pipe2(stop_pipe_, O_CLOEXEC) != 0) return "cannot create a pipe for the terminal input";
   if (winch_pipe[0] < 0 && pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -56,6 +57,7 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
   machine_ = &machine;
   decoder_ = KeyDecoder(options);
   on_resize_ = std::move(on_resize);
+  on_attributes_ = std::move(on_attributes);
   thread_ = std::thread([this] { run(); });
   return {};
 }
@@ -105,8 +107,18 @@ void TerminalInput::run() {
 
 void TerminalInput::deliver(std::vector<KeyEvent>& events) {
   for (const KeyEvent& e : events) {
-    if (e.kind == KeyEvent::Kind::HostExit) machine_->request_exit(kHostKeyExitCode);
-    else machine_->push_key(e.key);
+    switch (e.kind) {
+      case KeyEvent::Kind::Key: machine_->push_key(e.key); break;
+      case KeyEvent::Kind::HostExit: machine_->request_exit(kHostKeyExitCode); break;
+      case KeyEvent::Kind::SaveScreen: {
+        pc::Machine* m = machine_;
+        m->post([m] { m->save_screen(); });
+        break;
+      }
+      case KeyEvent::Kind::DeviceAttributes:
+        if (on_attributes_) on_attributes_(e.reply);
+        break;
+    }
   }
   events.clear();
 }

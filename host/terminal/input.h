@@ -24,8 +24,10 @@ class TerminalInput {
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
 
-  // on_resize runs on the input thread after the terminal changed size.
-  std::string start(int fd, pc::Machine& machine, KeyDecoder::Options options, std::function<void()> on_resize);
+  // on_resize runs on the input thread after the terminal changed size,
+  // on_attributes with the terminal's device-attributes reply.
+  std::string start(int fd, pc::Machine& machine, KeyDecoder::Options options, std::function<void()> on_resize,
+                    std::function<void(const std::string&)> on_attributes = {});
   void stop();
 
  private:
@@ -37,6 +39,7 @@ class TerminalInput {
   pc::Machine* machine_ = nullptr;
   KeyDecoder decoder_;
   std::function<void()> on_resize_;
+  std::function<void(const std::string&)> on_attributes_;
   std::thread thread_;
 };
 

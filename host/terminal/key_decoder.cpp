@@ -13,7 +13,7 @@ using pc::Key;
 namespace scan = pc::scan;
 
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
-constexpr std::size_t kMaxParams = 16;
+constexpr std::size_t kMaxParams = 64;  // a device-attributes reply is long
 
 // The xterm modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8).
 int modifiers(int param) {
@@ -257,6 +257,10 @@ void KeyDecoder::sequence(std::uint8_t b, std::vector<KeyEvent>& out) {
 }
 
 void KeyDecoder::finish_sequence(std::uint8_t final_byte, std::vector<KeyEvent>& out) {
+  if (!bad_ && state_ == State::Csi && final_byte == 'c' && !params_.empty() && params_[0] == '?') {
+    out.push_back({KeyEvent::Kind::DeviceAttributes, {}, params_});
+    return;
+  }
   if (bad_ || (!params_.empty() && (params_[0] < '0' || params_[0] > ';'))) return;  // private forms
   int values[2] = {1, 1};
   int index = 0;
@@ -315,6 +319,7 @@ void KeyDecoder::prefix(std::uint8_t b, std::vector<KeyEvent>& out) {
   switch (b) {
     case kHostPrefix: emit(out, {kHostPrefix, 0x1B}); break;
     case 'q': case 'Q': out.push_back({KeyEvent::Kind::HostExit, {}}); break;
+    case 'p': case 'P': out.push_back({KeyEvent::Kind::SaveScreen, {}}); break;
     case 's': case 'S': state_ = State::PrefixFn; prefix_modifier_ = kShift; break;
     case 'c': case 'C': state_ = State::PrefixFn; prefix_modifier_ = kCtrl; break;
     case 'a': case 'A': state_ = State::PrefixFn; prefix_modifier_ = kAlt; break;

@@ -8,7 +8,11 @@
 // Ctrl-] is the host prefix, for what a terminal cannot send or the PC must
 // not see:  Ctrl-] 1..9 0  = F1..F10 (- and = F11, F12);  Ctrl-] s|c|a then
 // one of those = Shift-, Ctrl-, Alt-Fn;  Ctrl-] m x = Alt-x;  Ctrl-] h / e =
-// Ctrl-Home / Ctrl-End;  Ctrl-] q = end the program;  Ctrl-] Ctrl-] = Ctrl-].
+// Ctrl-Home / Ctrl-End;  Ctrl-] p = save the screen as PNG;  Ctrl-] q = end
+// the program;  Ctrl-] Ctrl-] = Ctrl-].
+//
+// The terminal's answer to a device-attributes query (Esc [ ? ... c) is no
+// key: it comes out as its own event.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,9 +25,10 @@ constexpr int kEscTimeoutMs = 50;
 constexpr std::uint8_t kHostPrefix = 0x1D;  // Ctrl-]
 
 struct KeyEvent {
-  enum class Kind { Key, HostExit };
+  enum class Kind { Key, HostExit, SaveScreen, DeviceAttributes };
   Kind kind = Kind::Key;
   pc::Key key;
+  std::string reply;  // DeviceAttributes: the parameters, "?62;4;22"
   bool operator==(const KeyEvent&) const = default;
 };
 

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
 #include "host/terminal/input.h"
 #include "host/terminal/screen.h"
+#include "host/terminal/terminal_caps.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -24,14 +27,18 @@ class TerminalComponent final : public Component {
     std::setlocale(LC_CTYPE, "");
     if (std::string err = screen_.open(STDIN_FILENO, STDOUT_FILENO); !err.empty()) return err;
     screen_.set_waker([&machine] { machine.wake(); });
-    const std::string err = input_.start(STDIN_FILENO, machine, {.utf8 = screen_.utf8()}, [this, &machine] {
-      screen_.request_resize();
-      machine.wake();
-    });
+    const std::string err = input_.start(
+        STDIN_FILENO, machine, {.utf8 = screen_.utf8()},
+        [this, &machine] {
+          screen_.request_resize();
+          machine.wake();
+        },
+        [this](const std::string& reply) { take_attributes(reply); });
     if (!err.empty()) {
       screen_.close();
       return err;
     }
+    query_attributes();
     machine.set_screen(&screen_);
     {
       std::lock_guard lock(active_mutex);
@@ -44,6 +51,23 @@ class TerminalComponent final : public Component {
   void stop(pc::Machine& machine) override { shut_down(machine); }
 
  private:
+  // Asks the terminal what it can draw and waits briefly for the answer, so
+  // the display backend, which starts next, knows whether sixel works. A
+  // terminal that does not answer costs the time-out once.
+  void query_attributes() {
+    static constexpr char kQuery[] = "\x1b[c";
+    if (write(STDOUT_FILENO, kQuery, sizeof kQuery - 1) < 0) return;
+    std::unique_lock lock(caps_mutex_);
+    caps_cv_.wait_for(lock, std::chrono::milliseconds(kAttributesTimeoutMs), [this] { return caps_known_; });
+  }
+
+  void take_attributes(const std::string& reply) {
+    report_terminal_caps({.sixel = reply_reports_sixel("\x1b[" + reply + "c")});
+    std::lock_guard lock(caps_mutex_);
+    caps_known_ = true;
+    caps_cv_.notify_all();
+  }
+
   void shut_down(pc::Machine& machine) {
     input_.stop();
     machine.set_screen(nullptr);
@@ -54,8 +78,13 @@ class TerminalComponent final : public Component {
     screen_.close();
   }
 
+  static constexpr int kAttributesTimeoutMs = 300;
+
   TerminalScreen screen_;
   TerminalInput input_;
+  std::mutex caps_mutex_;
+  std::condition_variable caps_cv_;
+  bool caps_known_ = false;
 };
 
 }  // namespace

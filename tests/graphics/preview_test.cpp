@@ -10,7 +10,7 @@ extern "C" {
 
 #include "host/display/preview.h"
 #include "host/display/render.h"
-#include "host/display/terminal_caps.h"
+#include "host/terminal/terminal_caps.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -221,7 +221,7 @@ TEST(TerminalCaps, SixelFromTheDeviceAttributesReply) {
       {"\x1b[?4;6c", false},      {"\x1b[?1;2c", false},     {"garbage", false},
       {"\x1b[?62;4", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(host::display::reply_reports_sixel(c.reply), c.sixel) << c.reply + 1;
+  for (const Case& c : cases) EXPECT_EQ(host::reply_reports_sixel(c.reply), c.sixel) << c.reply + 1;
 }
 
 }  // namespace

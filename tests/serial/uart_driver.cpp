@@ -46,13 +46,17 @@ void open_port(const DriverSetup& s) {
   m.out(0x21, static_cast<std::uint8_t>(m.in(0x21) & ~(1u << port.irq)));
 }
 
-bool wait_received(std::size_t n, pc::Micros deadline) {
+void wait_received(std::size_t n) {
   pc::Machine& m = pc::this_pc();
-  while (log_.received.size() < n) {
-    if (m.clock().now() >= deadline) return false;
-    m.idle_until(deadline);
+  while (log_.received.size() < n) m.idle();
+}
+
+void send_polled(std::string_view bytes) {
+  pc::Machine& m = pc::this_pc();
+  for (char c : bytes) {
+    while (!(m.in(base_ + pc::uart_reg::kLineStatus) & pc::lsr::kThrEmpty)) m.idle();
+    m.out(base_ + pc::uart_reg::kData, static_cast<std::uint8_t>(c));
   }
-  return true;
 }
 
 }  // namespace serial_test

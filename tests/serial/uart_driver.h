@@ -3,6 +3,7 @@
 // tests: opens one COM port and logs what its handler on IRQ 3/4 sees.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/machine.h"
@@ -33,8 +34,10 @@ struct DriverSetup {
 // Installs the handler, programs the UART and unmasks its IRQ.
 void open_port(const DriverSetup& setup);
 std::uint16_t port_base();
-// Serves nothing itself: waits (idling the PC) until the log holds n bytes
-// or the virtual deadline passes.
-bool wait_received(std::size_t n, pc::Micros deadline);
+// Idles the PC until the handler has received n bytes (a test that gets
+// fewer ends through its join time-out).
+void wait_received(std::size_t n);
+// Sends the bytes as the programs do: each once the holding register is empty.
+void send_polled(std::string_view bytes);
 
 }  // namespace serial_test

@@ -29,7 +29,7 @@ TEST_F(UartFixture, OneReceivedDataInterruptPerByte) {
   serial_test::HandlerLog log;
   pc.start([&] {
     serial_test::open_port({});
-    serial_test::wait_received(text.size(), 10 * kSecond);
+    serial_test::wait_received(text.size());
     log = handler_log();
     return 0;
   });
@@ -156,7 +156,7 @@ TEST_F(UartFixture, LineErrorsComeFirstAndClearOnRead) {
   std::uint8_t lsr_after = 0;
   pc.start([&] {
     serial_test::open_port({});
-    serial_test::wait_received(1, kSecond);
+    serial_test::wait_received(1);
     lsr_after = in(5);
     log = handler_log();
     return 0;
@@ -178,7 +178,7 @@ TEST_F(UartFixture, RtsLowTakesNothingFromTheLine) {
     m.idle_until(m.clock().now() + 10'000);
     left_while_low = line.waiting();
     out(4, 0x0B);
-    serial_test::wait_received(3, kSecond);
+    serial_test::wait_received(3);
     log = handler_log();
     return 0;
   });
@@ -245,7 +245,7 @@ TEST_F(UartFixture, PacingKeepsTheProgrammedRate) {
     auto& m = pc::this_pc();
     serial_test::open_port({.divisor = 12});  // 9600 8N1: 1042 us a character
     const pc::Micros start = m.clock().now();
-    serial_test::wait_received(20, 10 * kSecond);
+    serial_test::wait_received(20);
     took = m.clock().now() - start;
     return 0;
   });

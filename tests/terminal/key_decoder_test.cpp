@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "host/terminal/terminal_caps.h"
 #include "pc/keys.h"
 
 namespace host {
 void PrintTo(const KeyEvent& e, std::ostream* os) {
-  *os << (e.kind == KeyEvent::Kind::HostExit ? "host-exit" : "key") << "{" << std::hex << int(e.key.ascii) << ","
-      << int(e.key.scan) << "}";
+  static const char* const kinds[] = {"key", "host-exit", "save-screen", "attributes"};
+  *os << kinds[static_cast<int>(e.kind)] << "{" << std::hex << int(e.key.ascii) << "," << int(e.key.scan) << ","
+      << e.reply << "}";
 }
 }  // namespace host
 
@@ -142,12 +144,24 @@ const Case kHostPrefix[] = {
     {"Ctrl-Home, Ctrl-End", "\035h\035e", keys({scan::extended(scan::kCtrlHome), scan::extended(scan::kCtrlEnd)})},
     {"Ctrl-] itself", "\035\035", keys({{0x1D, 0x1B}})},
     {"the host key", "\035q", {{KeyEvent::Kind::HostExit, {}}}},
+    {"save the screen", "\035p", {{KeyEvent::Kind::SaveScreen, {}}}},
     {"an unknown command is dropped", "\035zk", keys({scan::typed('k')})},
     {"a modifier then a non-digit is dropped", "\035sxk", keys({scan::typed('k')})},
     {"Esc leaves the prefix and counts", "\035\033OP", keys({scan::f(1)})},
 };
 
 INSTANTIATE_TEST_SUITE_P(HostPrefix, Sequences, ::testing::ValuesIn(kHostPrefix));
+
+TEST(KeyDecoder, DeviceAttributesReplyIsNoKey) {
+  KeyDecoder d;
+  std::vector<KeyEvent> out;
+  // xterm's answer, long enough to outgrow any key sequence, between two keys.
+  d.feed(std::string("a\033[?64;1;2;4;6;9;15;16;17;18;21;22;28cb"), out);
+  const KeyEvent reply{KeyEvent::Kind::DeviceAttributes, {}, "?64;1;2;4;6;9;15;16;17;18;21;22;28"};
+  EXPECT_EQ(out, (std::vector<KeyEvent>{{KeyEvent::Kind::Key, scan::typed('a')}, reply,
+                                        {KeyEvent::Kind::Key, scan::typed('b')}}));
+  EXPECT_TRUE(host::reply_reports_sixel("\033[" + out[1].reply + "c"));
+}
 
 TEST(KeyDecoder, EscWaitsForTheTimeOutThenStandsAlone) {
   KeyDecoder d;

@@ -1,8 +1,8 @@
-#include "host/display/terminal_caps.h"
+#include "host/terminal/terminal_caps.h"
 
 #include <atomic>
 
-namespace host::display {
+namespace host {
 
 namespace {
 std::atomic<bool> sixel{false};
@@ -30,4 +30,4 @@ bool reply_reports_sixel(std::string_view reply) {
   return false;
 }
 
-}  // namespace host::display
+}  // namespace host

@@ -1,11 +1,11 @@
 #pragma once
 // What the terminal on standard output can draw, as it answered the
-// terminal backend's device-attributes query (which only that backend can
-// read, since it owns the input). The display backend's preview uses sixel
-// graphics where the terminal reports them.
+// device-attributes query the terminal backend sends at start (only that
+// backend can read the answer, since it owns the input). The display
+// backend's preview uses sixel graphics where the terminal reports them.
 #include <string_view>
 
-namespace host::display {
+namespace host {
 
 struct TerminalCaps {
   bool sixel = false;
@@ -19,4 +19,4 @@ TerminalCaps terminal_caps();
 // is sixel graphics.
 bool reply_reports_sixel(std::string_view reply);
 
-}  // namespace host::display
+}  // namespace host

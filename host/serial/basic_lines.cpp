@@ -1,0 +1,53 @@
+#include "host/serial/basic_lines.h"
+
+#include <atomic>
+#include <string>
+
+#include "host/serial/notices.h"
+
+namespace host::serial {
+
+namespace {
+std::atomic<bool> announced{false};
+}
+
+std::unique_ptr<SimLine> make_sim_line(int com) {
+  const SimulatorFactory& factory = simulator_factory();
+  if (!factory) return nullptr;
+  std::unique_ptr<SimulatedModem> modem = factory(com);
+  if (!modem) return nullptr;
+  return std::make_unique<SimLine>(std::move(modem));
+}
+
+void DefaultLine::set_format(const pc::LineFormat& f) {
+  format_ = f;
+  if (sim_) sim_->set_format(f);
+}
+
+void DefaultLine::set_control(bool dtr, bool rts) {
+  if (!opened_ && (dtr || rts)) {
+    opened_ = true;
+    sim_ = make_sim_line(com_);
+    const std::string port = "COM" + std::to_string(com_);
+    if (!announced.exchange(true)) {
+      notice(sim_ ? port + ": no setting, so the built-in TNC simulator is connected (--" + "com" +
+                        std::to_string(com_) + "=PATH|pty|none to change)"
+                  : port + ": no setting and no built-in TNC simulator in this program: nothing is connected");
+    }
+    if (sim_) {
+      sim_->bind(machine());
+      sim_->set_format(format_);
+    }
+  }
+  if (sim_) sim_->set_control(dtr, rts);
+}
+
+void DefaultLine::poll() {
+  if (sim_) sim_->poll();
+}
+
+void DefaultLine::send(std::uint8_t byte) {
+  if (sim_) sim_->send(byte);
+}
+
+}  // namespace host::serial

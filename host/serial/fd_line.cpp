@@ -1,0 +1,211 @@
+#include "host/serial/fd_line.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace host::serial {
+
+namespace {
+constexpr std::size_t kReadChunk = 4096;
+// A device's kernel output queue is kept this short, so the program feels a
+// CTS drop at once instead of after a kernel buffer's worth of bytes.
+constexpr int kOutputQueueLimit = 4;
+}  // namespace
+
+FdLine::FdLine(Options options) : options_(std::move(options)) {
+  options_.tx_depth = std::clamp<std::size_t>(options_.tx_depth, 1, kTxCapacity);
+  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+FdLine::~FdLine() {
+  stop();
+  if (wake_fd_ >= 0) close(wake_fd_);
+}
+
+void FdLine::start(int fd) {
+  present_.store(fd >= 0);
+  thread_ = std::thread([this, fd] {
+    int end = fd;
+    while (!stopping_.load()) {
+      if (end < 0) {
+        end = wait_for_return(wake_fd_);
+        if (end >= 0) {
+          tx_.drop(tx_.size());  // what the program sent while nothing was there
+          decoder_ = {};
+          settings_dirty_.store(true);
+          present_.store(true);
+          notify();
+        }
+        continue;
+      }
+      if (!serve(end)) {
+        drop_end(end);
+        end = -1;
+      }
+    }
+    if (end >= 0) close(end);
+  });
+}
+
+void FdLine::stop() {
+  if (!thread_.joinable()) return;
+  stopping_.store(true);
+  kick();
+  thread_.join();
+}
+
+void FdLine::kick() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] auto r = write(wake_fd_, &one, sizeof one);
+}
+
+void FdLine::drop_end(int fd) {
+  close(fd);
+  lost();
+  lines_.store(0);
+  tx_.drop(tx_.size());
+  tx_in_kernel_.store(0);
+  present_.store(false);
+  notify();
+}
+
+void FdLine::set_lines(std::uint8_t lines) {
+  if (lines_.exchange(lines) != lines) notify();
+}
+
+bool FdLine::serve(int fd) {
+  pc::LineFormat format;
+  {
+    std::lock_guard lock(settings_mutex_);
+    format = format_;
+    if (settings_dirty_.exchange(false)) configure(fd, format_, dtr_, rts_.load(), brk_);
+  }
+  bool want_in = false;
+  if (rts_.load()) {
+    // Say we wait for room before looking, so a receive() in between kicks us.
+    waiting_room_.store(true);
+    want_in = rx_.room() >= kReadChunk;
+    if (want_in) waiting_room_.store(false);
+  }
+  bool want_out = !tx_.empty();
+  int timeout = -1;
+  std::size_t out_limit = kTxCapacity;
+  if (auto queued = output_queue(fd)) {
+    tx_in_kernel_.store(static_cast<std::size_t>(*queued));
+    if (*queued > 0) {
+      // Look again after the characters ahead have left the wire.
+      const auto ahead = std::max(1, *queued - kOutputQueueLimit + 1);
+      timeout = static_cast<int>(std::max<std::int64_t>(1, format.char_micros() * ahead / 1000));
+    }
+    if (*queued >= kOutputQueueLimit) want_out = false;
+    out_limit = static_cast<std::size_t>(std::max(0, kOutputQueueLimit - *queued));
+  }
+  pollfd p[2] = {{fd, static_cast<short>((want_in ? POLLIN : 0) | (want_out ? POLLOUT : 0)), 0},
+                 {wake_fd_, POLLIN, 0}};
+  if (::poll(p, 2, timeout) < 0) return errno == EINTR;
+  if (p[1].revents & POLLIN) {
+    std::uint64_t v;
+    [[maybe_unused]] auto r = read(wake_fd_, &v, sizeof v);
+  }
+  const short ev = p[0].revents;
+  if (ev & POLLNVAL) return false;
+  if (want_in && (ev & (POLLIN | POLLHUP | POLLERR))) {
+    if (!read_input(fd)) return false;
+  } else if (ev & (POLLHUP | POLLERR)) {
+    return false;
+  }
+  if (want_out && (ev & POLLOUT)) {
+    const std::size_t n = std::min(out_limit, tx_.size());
+    std::uint8_t buf[kTxCapacity];
+    const std::size_t got = tx_.peek(buf, n);
+    const ssize_t w = write(fd, buf, got);
+    if (w < 0) return errno == EAGAIN || errno == EINTR;
+    tx_.drop(static_cast<std::size_t>(w));
+    notify();
+  }
+  return true;
+}
+
+bool FdLine::read_input(int fd) {
+  std::uint8_t buf[kReadChunk];
+  const ssize_t n = read(fd, buf, std::min(sizeof buf, rx_.room()));
+  if (n < 0) return errno == EAGAIN || errno == EINTR;
+  if (n == 0) return false;  // hung up
+  if (!options_.marked_input) {
+    for (ssize_t i = 0; i < n; ++i) rx_.push(buf[i]);
+    notify();
+    return true;
+  }
+  const ErrorCounts counts = take_error_counts(fd);
+  if (counts.overrun) pending_errors_ |= pc::line_error::kOverrun;
+  for (ssize_t i = 0; i < n; ++i) {
+    pc::RxChar c;
+    bool marked = false;
+    if (!decoder_.feed(buf[i], c, marked)) continue;
+    if (marked && c.errors != pc::line_error::kBreak && counts.parity) c.errors = pc::line_error::kParity;
+    if (marked && c.errors == pc::line_error::kBreak && !counts.brk && (counts.framing || counts.parity)) {
+      c.errors = counts.parity ? pc::line_error::kParity : pc::line_error::kFraming;  // a NUL with an error
+    }
+    c.errors |= pending_errors_;
+    pending_errors_ = 0;
+    rx_.push(static_cast<std::uint16_t>(c.byte | (c.errors << 8)));
+  }
+  notify();
+  return true;
+}
+
+void FdLine::set_format(const pc::LineFormat& format) {
+  {
+    std::lock_guard lock(settings_mutex_);
+    format_ = format;
+    settings_dirty_.store(true);
+  }
+  kick();
+}
+
+void FdLine::set_control(bool dtr, bool rts) {
+  {
+    std::lock_guard lock(settings_mutex_);
+    dtr_ = dtr;
+    rts_.store(rts);
+    settings_dirty_.store(true);
+  }
+  kick();
+}
+
+void FdLine::set_break(bool on) {
+  {
+    std::lock_guard lock(settings_mutex_);
+    brk_ = on;
+    settings_dirty_.store(true);
+  }
+  kick();
+}
+
+bool FdLine::readable() { return !rx_.empty(); }
+
+pc::RxChar FdLine::receive() {
+  std::uint16_t v = 0;
+  rx_.pop(v);
+  if (waiting_room_.load() && rx_.room() >= kReadChunk && waiting_room_.exchange(false)) kick();
+  return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
+
+bool FdLine::writable() { return !present_.load() || tx_.size() < options_.tx_depth; }
+
+void FdLine::send(std::uint8_t byte) {
+  if (!present_.load()) return;  // nothing connected: the byte is gone
+  const bool was_empty = tx_.empty();
+  tx_.push(byte);
+  if (was_empty) kick();
+}
+
+bool FdLine::drained() { return !present_.load() || (tx_.empty() && tx_in_kernel_.load() == 0); }
+
+std::uint8_t FdLine::modem_lines() { return lines_.load(); }
+
+}  // namespace host::serial

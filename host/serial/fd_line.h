@@ -1,0 +1,105 @@
+#pragma once
+// A serial line whose far end is a host file descriptor (a pty master or a
+// tty device), moved by one I/O thread.
+//
+// Back-pressure is real: the thread reads only while the program's RTS is
+// raised and the receive ring has room, so the kernel's buffers fill and a
+// peer writing into the pty blocks; it writes only what the host takes
+// (POLLOUT, and a short output queue on devices), and the UART's "transmit
+// holding empty" follows the small transmit ring. When the end goes away the
+// line acts as nothing connected and, where the end can come back, waits
+// for it and reprograms it with the UART's current settings.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "host/serial/mark_decoder.h"
+#include "host/serial/spsc_ring.h"
+#include "pc/serial_line.h"
+
+namespace host::serial {
+
+class FdLine : public pc::SerialLine {
+ public:
+  ~FdLine() override;
+
+  void set_format(const pc::LineFormat& format) override;
+  void set_control(bool dtr, bool rts) override;
+  void set_break(bool on) override;
+  bool readable() override;
+  pc::RxChar receive() override;
+  bool writable() override;
+  void send(std::uint8_t byte) override;
+  bool drained() override;
+  std::uint8_t modem_lines() override;
+
+  // The host end is there (false after it went away, until it is back).
+  bool present() const { return present_.load(); }
+  const std::string& name() const { return options_.name; }
+
+ protected:
+  struct Options {
+    std::string name;           // "COM1", for notices
+    std::size_t tx_depth = 16;  // bytes the line holds before THRE drops
+    bool marked_input = false;  // the fd delivers PARMRK marks
+  };
+  explicit FdLine(Options options);
+
+  // Starts the I/O thread on an opened end; derived classes call it last.
+  void start(int fd);
+  // Joins the thread; derived destructors call it first.
+  void stop();
+
+  // --- the host end, called on the I/O thread ------------------------------
+  virtual void configure(int fd, const pc::LineFormat& format, bool dtr, bool rts, bool brk) = 0;
+  // Bytes in the kernel's output queue, or nothing when it cannot tell.
+  virtual std::optional<int> output_queue(int fd) { (void)fd; return std::nullopt; }
+  // Error counts since the last call when the fd has them (devices).
+  struct ErrorCounts {
+    unsigned parity = 0, framing = 0, overrun = 0, brk = 0;
+  };
+  virtual ErrorCounts take_error_counts(int fd) { (void)fd; return {}; }
+  // The end went away (fd already closed).
+  virtual void lost() {}
+  // Waits a while for the end to come back: a new fd, or -1.
+  virtual int wait_for_return(int wake_fd) { (void)wake_fd; return -1; }
+  // Modem lines arrive from the end (any thread).
+  void set_lines(std::uint8_t lines);
+
+ private:
+  void run();
+  bool serve(int fd);  // one round of the loop; false when the end is gone
+  bool read_input(int fd);
+  bool write_output(int fd);
+  void kick();
+  void drop_end(int fd);
+
+  Options options_;
+
+  static constexpr std::size_t kRxCapacity = 16384;
+  static constexpr std::size_t kTxCapacity = 4096;
+  SpscRing<std::uint16_t, kRxCapacity> rx_;  // byte | errors << 8
+  SpscRing<std::uint8_t, kTxCapacity> tx_;
+  std::atomic<std::size_t> tx_in_kernel_{0};  // output queue as last seen
+  MarkDecoder decoder_;
+  std::uint8_t pending_errors_ = 0;  // an overrun for the next character
+
+  std::mutex settings_mutex_;
+  pc::LineFormat format_;
+  bool dtr_ = false;
+  bool brk_ = false;
+  std::atomic<bool> rts_{false};
+  std::atomic<bool> settings_dirty_{true};
+
+  std::atomic<bool> present_{false};
+  std::atomic<std::uint8_t> lines_{0};
+  std::atomic<bool> waiting_room_{false};
+  std::atomic<bool> stopping_{false};
+  int wake_fd_ = -1;  // eventfd: settings, bytes to send, room, stop
+  std::thread thread_;
+};
+
+}  // namespace host::serial

@@ -1,0 +1,30 @@
+#include "host/serial/notices.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace host::serial {
+
+namespace {
+std::mutex mutex;
+std::function<void(const std::string&)>& sink() {
+  static std::function<void(const std::string&)> s;
+  return s;
+}
+}  // namespace
+
+void notice(const std::string& line) {
+  std::lock_guard lock(mutex);
+  if (sink()) {
+    sink()(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+void set_notice_sink(std::function<void(const std::string&)> s) {
+  std::lock_guard lock(mutex);
+  sink() = std::move(s);
+}
+
+}  // namespace host::serial

@@ -1,0 +1,128 @@
+#include "host/serial/serial_component.h"
+
+#include <string>
+
+#include "host/serial/basic_lines.h"
+#include "host/serial/device_line.h"
+#include "host/serial/notices.h"
+#include "host/serial/pty_line.h"
+#include "pc/uart.h"
+
+namespace host::serial {
+
+namespace {
+
+enum class Kind { Unset, Device, Pty, Sim, None };
+
+struct PortChoice {
+  Kind kind = Kind::Unset;
+  std::string path;
+};
+
+std::string parse_port(const std::string& v, PortChoice& out) {
+  if (v == "pty") out = {Kind::Pty, {}};
+  else if (v == "sim") out = {Kind::Sim, {}};
+  else if (v == "none") out = {Kind::None, {}};
+  else if (v.rfind("tcp:", 0) == 0 || v.rfind("rfc2217:", 0) == 0) return "network serial ports are not supported yet";
+  else if (v.empty()) return "expected a device path, pty, sim or none";
+  else out = {Kind::Device, v};
+  return {};
+}
+
+std::string parse_switch(const std::string& v, bool& out) {
+  if (v == "on" || v == "yes" || v == "true" || v == "1") out = true;
+  else if (v == "off" || v == "no" || v == "false" || v == "0") out = false;
+  else return "expected on or off";
+  return {};
+}
+
+class SerialComponent final : public Component {
+ public:
+  void add_options(Settings& settings) override {
+    for (int n = 1; n <= 4; ++n) {
+      settings.add({"com" + std::to_string(n), "PATH|pty|sim|none",
+                    "what COM" + std::to_string(n) + " is connected to (default: the built-in simulator)",
+                    [this, n](const std::string& v) { return parse_port(v, choices_[n - 1]); }});
+    }
+    settings.add({"lock-dir", "DIR", "where serial devices are locked (default /var/lock)", [this](const std::string& v) {
+                    if (v.empty()) return std::string("expected a directory");
+                    lock_dir_ = v;
+                    return std::string();
+                  }});
+    settings.add({"serial-pace", "on|off", "a pty or the simulator keeps the programmed bit rate (default off)",
+                  [this](const std::string& v) { return parse_switch(v, pace_); }});
+  }
+
+  std::string start(pc::Machine& machine) override {
+    uarts_ = std::make_unique<pc::SerialPorts>(machine);
+    for (int n = 1; n <= 4; ++n) {
+      std::string error;
+      if (!open_line(n, error)) return error;
+      uarts_->com(n).connect(lines_[n - 1].get());
+    }
+    machine.exit_hooks().add([this] { close_lines(); });
+    return {};
+  }
+
+  void stop(pc::Machine&) override {
+    close_lines();
+    uarts_.reset();
+  }
+
+ private:
+  bool open_line(int n, std::string& error) {
+    const PortChoice& choice = choices_[n - 1];
+    const std::string name = "COM" + std::to_string(n);
+    std::unique_ptr<pc::SerialLine>& line = lines_[n - 1];
+    switch (choice.kind) {
+      case Kind::Unset:
+        line = std::make_unique<DefaultLine>(n);
+        break;
+      case Kind::None:
+        line = std::make_unique<NoneLine>();
+        break;
+      case Kind::Sim:
+        line = make_sim_line(n);
+        if (!line) {
+          notice(name + ": the built-in TNC simulator is not in this program; nothing is connected");
+          line = std::make_unique<NoneLine>();
+        }
+        uarts_->com(n).set_pacing(pace_);
+        break;
+      case Kind::Pty: {
+        auto pty = PtyLine::create(name, error);
+        if (!pty) return false;
+        notice(name + ": connect the TNC side to " + pty->path());
+        line = std::move(pty);
+        uarts_->com(n).set_pacing(pace_);
+        break;
+      }
+      case Kind::Device:
+        line = DeviceLine::open({name, choice.path, lock_dir_}, error);
+        if (!line) return false;
+        break;
+    }
+    return true;
+  }
+
+  // Every way out: the UARTs let go of their lines, which close their ends
+  // and remove their lock files.
+  void close_lines() {
+    for (int n = 1; n <= 4; ++n) {
+      if (uarts_) uarts_->com(n).connect(nullptr);
+      lines_[n - 1].reset();
+    }
+  }
+
+  PortChoice choices_[4];
+  std::string lock_dir_ = "/var/lock";
+  bool pace_ = false;
+  std::unique_ptr<pc::SerialPorts> uarts_;
+  std::unique_ptr<pc::SerialLine> lines_[4];
+};
+
+}  // namespace
+
+std::unique_ptr<Component> make_serial_component() { return std::make_unique<SerialComponent>(); }
+
+}  // namespace host::serial

@@ -1,0 +1,35 @@
+#pragma once
+// Host-side helpers for the serial tests: waiting for a state with a
+// time-out, pty pairs standing in for peers and devices, scratch folders.
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace serial_test {
+
+using namespace std::chrono_literals;
+
+// Polls pred until it holds or the (real) time-out passes.
+bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s);
+
+// A pty whose master the test holds (the far end of a cable, or the device
+// itself when the slave is opened as a serial device).
+struct PtyPair {
+  int master = -1;
+  std::string slave;
+  PtyPair();
+  ~PtyPair();
+  void close_master();
+};
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+struct ScratchDir {
+  std::string path;
+  ScratchDir();
+  ~ScratchDir();
+};
+
+// Reads from fd (non-blocking) until n bytes came or the time-out passes.
+std::string read_exactly(int fd, std::size_t n, std::chrono::milliseconds timeout = 5s);
+
+}  // namespace serial_test
