@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,11 +70,45 @@ class RavlinInPty {
   bool reaped_ = false;
 };
 
+// tncsim on a pty of its own; its first line of output names the pty.
+class TncsimOnPty {
+ public:
+  TncsimOnPty() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      execl(TNCSIM_PATH, "tncsim", "--pty", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    char line[256] = {};
+    if (f && std::fgets(line, sizeof line, f)) path_ = line;
+    if (!path_.empty() && path_.back() == '\n') path_.pop_back();
+    if (f) std::fclose(f);
+  }
+  ~TncsimOnPty() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string path_;
+};
+
 const std::string kRow19 = "═════════════════════════════════ RAVLIN 3.0 ═══════════════════════════════════";
 const std::string kRow21 = "═════════════════════════════════════════════════════════════ ALT H for help ═══";
 
 TEST(RavlinEndToEnd, StartScreenClockAndExit) {
-  RavlinInPty p({});
+  RavlinInPty p({"--com3=none"});
   ASSERT_TRUE(p.wait_for("ALT H for help")) << p.row(21);
   EXPECT_EQ(p.row(19), kRow19);
   EXPECT_EQ(p.row(21), kRow21);
@@ -82,6 +117,28 @@ TEST(RavlinEndToEnd, StartScreenClockAndExit) {
   const std::string clock = p.row(20).substr(p.row(20).size() - 7);
   EXPECT_EQ(clock[0], ' ');
   EXPECT_EQ(clock[3], ':');
+  p.type("\033q");  // Alt-Q
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(p.probe.cursor_visible());
+  EXPECT_FALSE(p.probe.alt_screen());
+}
+
+TEST(RavlinEndToEnd, ConnectsToTheRobotOfTncsimOnAPty) {
+  TncsimOnPty tncsim;
+  ASSERT_FALSE(tncsim.path().empty());
+  RavlinInPty p({"--com3=" + tncsim.path()});
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  EXPECT_EQ(p.row(19), kRow19);
+  EXPECT_EQ(p.row(21), kRow21);
+  p.type("\033t");  // Alt-T: the disconnect timer on
+  p.type("\033OP");  // F1: command mode
+  ASSERT_TRUE(p.wait_for("cmd:")) << p.row(1);
+  p.type("C ROBOT\r");
+  ASSERT_TRUE(p.wait_for("*** CONNECTED to ROBOT")) << p.row(2);
+  ASSERT_TRUE(p.wait_for(" Disconnect Timer is Now Active on ROBOT"));
+  p.type("hello robot\r");
+  ASSERT_TRUE(p.wait_for("ROBOT> hello robot"));
   p.type("\033q");  // Alt-Q
   const int status = p.wait_exit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
