@@ -263,9 +263,10 @@ void TxSendByte(std::uint8_t b) {
   for (;;) {
     const bool cts = CtsOn();
     if (cts && TransmitterEmpty()) break;
-    if (pc.clock().now() >= give_up) {
+    if (pc.clock().now() >= give_up || (!cts && !driver.OperatorContinue)) {
       // The TNC has been silent for seconds: ask the operator instead of
-      // waiting for good.
+      // waiting for good (once the operator has answered N, the byte goes
+      // without waiting, as every watched send does then).
       SendByteToTnc(b);
       return;
     }

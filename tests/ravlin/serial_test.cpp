@@ -208,6 +208,7 @@ TEST(SerialSend, CtsLowShowsTheNoticeOnceAndNStopsTheWait) {
     sent = true;
     continue_after = serial::Serial().OperatorContinue;
     serial::SendByteToTnc('y');  // no wait any more after N
+    serial::TxSendByte('z');     // the silent send neither
   });
   pc.run_for(5'000'000);
   EXPECT_FALSE(sent);
@@ -221,7 +222,7 @@ TEST(SerialSend, CtsLowShowsTheNoticeOnceAndNStopsTheWait) {
   pc.join();
   EXPECT_TRUE(sent);
   EXPECT_FALSE(continue_after);
-  EXPECT_EQ(uart.sent(), "xy");
+  EXPECT_EQ(uart.sent(), "xyz");
   EXPECT_EQ(pc.row(24).substr(22, 27), std::string(27, ' '));
 }
 
