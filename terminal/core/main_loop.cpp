@@ -74,6 +74,8 @@ void HandleReceivedChar() {
   const bool tab = c == kTab;
   if (tab) {
     c = 0;
+    // After an overlong line restarted, the TAB begins the new RxLine.
+    if (term.lineIndex == 0) term.RxLine.clear();
     do {
       if (!term.RxLine.push_back(' ')) break;
       Crt().write(' ');

@@ -99,6 +99,8 @@ TEST_F(Terminal, OverlongLineRestartsWithoutALineEnd) {
   Start();
   Receive(std::string(255, 'w') + "xyz");
   EXPECT_EQ(OnPc([] { return core::Term().RxLine.str(); }), "xyz");
+  Receive(std::string(252, 'w') + "\tc");
+  EXPECT_EQ(OnPc([] { return core::Term().RxLine.str(); }), "        c");
 }
 
 struct CallCase {
