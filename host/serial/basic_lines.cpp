@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/serial/notices.h"
+#include "host/serial/tnc_modem.h"
 
 namespace host::serial {
 
@@ -13,8 +14,7 @@ std::atomic<bool> announced{false};
 
 std::unique_ptr<SimLine> make_sim_line(int com) {
   const SimulatorFactory& factory = simulator_factory();
-  if (!factory) return nullptr;
-  std::unique_ptr<SimulatedModem> modem = factory(com);
+  std::unique_ptr<SimulatedModem> modem = factory ? factory(com) : make_builtin_station(com);
   if (!modem) return nullptr;
   return std::make_unique<SimLine>(std::move(modem));
 }
@@ -30,9 +30,9 @@ void DefaultLine::set_control(bool dtr, bool rts) {
     sim_ = make_sim_line(com_);
     const std::string port = "COM" + std::to_string(com_);
     if (!announced.exchange(true)) {
-      notice(sim_ ? port + ": no setting, so the built-in TNC simulator is connected (--" + "com" +
+      notice(sim_ ? port + ": no setting, so the built-in TNC simulator is connected (--com" +
                         std::to_string(com_) + "=PATH|pty|none to change)"
-                  : port + ": no setting and no built-in TNC simulator in this program: nothing is connected");
+                  : port + ": no setting, and the simulator gave no station: nothing is connected");
     }
     if (sim_) {
       sim_->bind(machine());

@@ -45,7 +45,8 @@ class DefaultLine final : public pc::SerialLine {
   std::unique_ptr<SimLine> sim_;
 };
 
-// Makes a SimLine for COM port com with the registered factory, or nothing.
+// Makes a SimLine for COM port com: a station from the registered factory,
+// else the built-in one; nothing when the factory gives none.
 std::unique_ptr<SimLine> make_sim_line(int com);
 
 }  // namespace host::serial

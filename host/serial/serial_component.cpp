@@ -84,7 +84,7 @@ class SerialComponent final : public Component {
       case Kind::Sim:
         line = make_sim_line(n);
         if (!line) {
-          notice(name + ": the built-in TNC simulator is not in this program; nothing is connected");
+          notice(name + ": the simulator gave no station; nothing is connected");
           line = std::make_unique<NoneLine>();
         }
         uarts_->com(n).set_pacing(pace_);

@@ -1,7 +1,8 @@
 #pragma once
 // The `sim` backend: a COM port wired to a simulated TNC that lives on the
-// machine's thread and the PC's clock. The simulator plugs in through a
-// factory registered at start-up; its station is driven with explicit time
+// machine's thread and the PC's clock: the built-in station, or what a
+// factory registered at start-up makes (a test's scripted modem, one end of
+// a simulated pair). The station is driven with explicit time
 // (bytes in and out, RTS, CTS from its room, deadlines), and its deadlines
 // become timers on the PC's clock that wake the machine.
 #include <cstdint>
@@ -32,7 +33,8 @@ class SimulatedModem {
 
 // Makes the station for COM port n (1-4).
 using SimulatorFactory = std::function<std::unique_ptr<SimulatedModem>(int com)>;
-// Process-wide, set once at start-up before the serial component starts.
+// Process-wide, set at start-up before the serial component starts; an empty
+// factory means the built-in station.
 void set_simulator_factory(SimulatorFactory factory);
 const SimulatorFactory& simulator_factory();
 

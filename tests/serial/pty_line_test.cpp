@@ -24,6 +24,7 @@ struct PtyFixture : ::testing::Test {
   pc::SerialPorts ports{pc.machine()};
   std::unique_ptr<host::serial::PtyLine> line;
   int peer = -1;  // the TNC side
+  bool started = false;  // a program ran (and must be joined)
 
   void SetUp() override {
     std::string error;
@@ -34,7 +35,7 @@ struct PtyFixture : ::testing::Test {
     ASSERT_GE(peer, 0);
   }
   void TearDown() override {
-    pc.join(10s);
+    if (started) pc.join(10s);
     ports.com(1).connect(nullptr);
     line.reset();
     if (peer >= 0) close(peer);
@@ -60,6 +61,7 @@ class PtyReadBack : public PtyFixture, public ::testing::WithParamInterface<Prog
 
 TEST_P(PtyReadBack, SpeedStopBitsAndOddParityStick) {
   const Programmed p = GetParam();
+  started = true;
   pc.start([&] {
     serial_test::open_port({.divisor = p.divisor, .line_control = p.line_control});
     return 0;
@@ -91,6 +93,7 @@ TEST_F(PtyFixture, PeerHeldOffWhileRtsLowLosesNothing) {
   for (std::size_t i = 0; i < kTotal; ++i) data[i] = static_cast<char>((i * 31 + i / 251) & 0xFF);
 
   std::string got;
+  started = true;
   pc.start([&] {
     serial_test::open_port({.modem_control = 0x09});  // DTR and OUT2; RTS low
     serial_test::wait_received(kTotal);
@@ -140,6 +143,7 @@ TEST_F(PtyFixture, SendsEveryByteAndShowsModemLinesAsserted) {
   text.push_back('\0');
   text.push_back('\n');
   std::uint8_t msr = 0;
+  started = true;
   pc.start([&] {
     serial_test::open_port({});
     msr = pc::this_pc().in(0x3FE);
@@ -155,6 +159,7 @@ TEST_F(PtyFixture, ReceivesEveryByteValue) {
   std::string all;
   for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
   std::string got;
+  started = true;
   pc.start([&] {
     serial_test::open_port({});
     serial_test::wait_received(all.size());
