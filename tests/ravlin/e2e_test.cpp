@@ -124,13 +124,13 @@ TEST(RavlinEndToEnd, StartScreenClockAndExit) {
   EXPECT_FALSE(p.probe.alt_screen());
 }
 
-TEST(RavlinEndToEnd, ConnectsToTheRobotOfTncsimOnAPty) {
-  TncsimOnPty tncsim;
-  ASSERT_FALSE(tncsim.path().empty());
-  RavlinInPty p({"--com3=" + tncsim.path()});
+// A working station: the start screen, "cmd:" after F1, a connect to the
+// robot with its remote call and the timer notice, a line echoed, Alt-Q.
+void WorkingStation(RavlinInPty& p) {
   ASSERT_TRUE(p.wait_for("ALT H for help"));
   EXPECT_EQ(p.row(19), kRow19);
   EXPECT_EQ(p.row(21), kRow21);
+  EXPECT_EQ(p.row(20).substr(0, 44), " Buffer | Chars: 0     | Prn |             |");
   p.type("\033t");  // Alt-T: the disconnect timer on
   p.type("\033OP");  // F1: command mode
   ASSERT_TRUE(p.wait_for("cmd:")) << p.row(1);
@@ -139,11 +139,24 @@ TEST(RavlinEndToEnd, ConnectsToTheRobotOfTncsimOnAPty) {
   ASSERT_TRUE(p.wait_for(" Disconnect Timer is Now Active on ROBOT"));
   p.type("hello robot\r");
   ASSERT_TRUE(p.wait_for("ROBOT> hello robot"));
+  EXPECT_EQ(p.row(19), kRow19);
   p.type("\033q");  // Alt-Q
   const int status = p.wait_exit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_TRUE(p.probe.cursor_visible());
   EXPECT_FALSE(p.probe.alt_screen());
+}
+
+TEST(RavlinEndToEnd, WorksWithTheBuiltInSimulator) {
+  RavlinInPty p({});
+  WorkingStation(p);
+}
+
+TEST(RavlinEndToEnd, WorksWithTncsimOnAPty) {
+  TncsimOnPty tncsim;
+  ASSERT_FALSE(tncsim.path().empty());
+  RavlinInPty p({"--com3=" + tncsim.path()});
+  WorkingStation(p);
 }
 
 }  // namespace
