@@ -154,6 +154,17 @@ TEST_F(Terminal, ConnectWithTimerOnShowsTheNoticeAndTheTimeoutEndsIt) {
   EXPECT_FALSE(OnPc([] { return core::Flags().Connected; }));
 }
 
+TEST_F(Terminal, WithTheTimerOffNoTimeoutButTheDeadlineIsTracked) {
+  Start();
+  Receive("*** CONNECTED to QX1ABC\r");
+  pc().run_for(2 * kMinute);
+  Receive("traffic\r");  // 12:02: the deadline moves on to 12:06
+  EXPECT_EQ(OnPc([] { return static_cast<int>(core::Flags().deadlineMinute); }), 6);
+  pc().run_for(10 * kMinute);
+  EXPECT_EQ(line.sent(), "");
+  EXPECT_TRUE(OnPc([] { return core::Flags().Connected; }));
+}
+
 TEST_F(Terminal, TrafficKeepsTheConnectionPastFourMinutes) {
   Start();
   Key(alt('t'));
