@@ -51,6 +51,7 @@ class RavlinInPty {
   bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s) {
     return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
   }
+  void signal(int sig) { kill(pid_, sig); }
   void type(const std::string& bytes) { [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size()); }
   std::string row(int r) { return probe.row_text(r - 1); }
   int wait_exit() {
@@ -143,6 +144,16 @@ void WorkingStation(RavlinInPty& p) {
   p.type("\033q");  // Alt-Q
   const int status = p.wait_exit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(p.probe.cursor_visible());
+  EXPECT_FALSE(p.probe.alt_screen());
+}
+
+TEST(RavlinEndToEnd, ASignalEndsItThroughTheExitHooks) {
+  RavlinInPty p({});
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.signal(SIGTERM);
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
   EXPECT_TRUE(p.probe.cursor_visible());
   EXPECT_FALSE(p.probe.alt_screen());
 }
