@@ -1,6 +1,5 @@
 #include "terminal/capture/capture.h"
 
-#include <cstdio>
 #include <string>
 
 #include "pc/dos/text_file.h"
@@ -16,10 +15,16 @@ thread_local CaptureStore store;
 constexpr int kCountRow = 20, kCountCol = 18;
 constexpr std::size_t kLineMax = 255;
 
+// Runs for every stored character, so no general formatting here.
 void ShowCount() {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(store.CaptureCount));
-  screen::WriteTextAttr(kCountRow, kCountCol, digits, screen::Screen().AttrHigh);
+  char digits[5];
+  std::size_t at = sizeof digits;
+  unsigned n = store.CaptureCount;
+  do {
+    digits[--at] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && at > 0);
+  screen::WriteTextAttr(kCountRow, kCountCol, {digits + at, sizeof digits - at}, screen::Screen().AttrHigh);
 }
 
 void Store(char ch) {
