@@ -1,6 +1,5 @@
 #include "host/real_clock.h"
 
-#include <sys/time.h>
 #include <time.h>
 
 namespace host {
@@ -23,13 +22,24 @@ Micros RealClock::now() {
 }
 
 Micros RealClock::time_of_day() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  tm local{};
-  const time_t secs = tv.tv_sec;
-  localtime_r(&secs, &local);
-  const Micros seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-  return (seconds * 1'000'000 + tv.tv_usec) % pc::kMicrosPerDay;
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  // localtime_r is costly and programs read the time on every turn of their
+  // loops; the zone's offset is looked up once a minute, which follows any
+  // change of summer time within a minute.
+  const std::int64_t minute = ts.tv_sec / 60;
+  std::uint64_t cached = zone_cache_.load(std::memory_order_relaxed);
+  if (static_cast<std::int64_t>(cached >> 32) != minute) {
+    tm local{};
+    const time_t secs = ts.tv_sec;
+    localtime_r(&secs, &local);
+    cached = (static_cast<std::uint64_t>(minute) << 32) | static_cast<std::uint32_t>(local.tm_gmtoff);
+    zone_cache_.store(cached, std::memory_order_relaxed);
+  }
+  const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(cached));
+  const std::int64_t local_seconds = ts.tv_sec + offset;
+  const std::int64_t into_day = ((local_seconds % 86400) + 86400) % 86400;
+  return into_day * 1'000'000 + ts.tv_nsec / 1000;
 }
 
 void RealClock::wait(pc::Waiter& w, Micros deadline, pc::WaitKind) {

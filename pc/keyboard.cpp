@@ -5,6 +5,7 @@ namespace pc {
 void Keyboard::host_push(Key key) {
   std::lock_guard lock(mutex_);
   host_.push_back(key);
+  host_waiting_.store(true);
 }
 
 bool Keyboard::host_pending() {
@@ -13,6 +14,7 @@ bool Keyboard::host_pending() {
 }
 
 bool Keyboard::refill() {
+  if (!host_waiting_.load()) return false;
   std::lock_guard lock(mutex_);
   bool moved = false;
   while (!host_.empty() && buffer_.size() < kBufferPairs) {
@@ -20,6 +22,7 @@ bool Keyboard::refill() {
     host_.pop_front();
     moved = true;
   }
+  host_waiting_.store(!host_.empty());
   return moved;
 }
 

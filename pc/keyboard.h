@@ -2,6 +2,7 @@
 // The BIOS keyboard buffer: 15 (ASCII, scan code) pairs, as on a real PC.
 // The host side may hold any number more (a paste); they move into the buffer
 // as the program takes keys, so nothing typed is lost.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -33,6 +34,7 @@ class Keyboard {
 
  private:
   std::mutex mutex_;
+  std::atomic<bool> host_waiting_{false};  // lets refill skip the lock when idle
   std::deque<Key> host_;
   std::deque<Key> buffer_;
 };

@@ -115,7 +115,7 @@ bool Machine::service() {
   if (in_service_) return false;
   in_service_ = true;
   bool changed = false;
-  if (has_posted_.exchange(false)) {
+  if (has_posted_.load(std::memory_order_relaxed) && has_posted_.exchange(false)) {
     std::vector<std::function<void()>> work;
     {
       std::lock_guard lock(posted_mutex_);
@@ -128,7 +128,9 @@ bool Machine::service() {
   changed |= keyboard_.refill();
   in_service_ = false;
   changed |= deliver_interrupts();
-  if (screen_ && clock_.now() - last_present_ >= kPresentInterval) present();
+  // Reading the clock costs more than the rest of an access: the screen's
+  // refresh is checked on every 64th access only.
+  if (screen_ && (++accesses_ & 63) == 0 && clock_.now() - last_present_ >= kPresentInterval) present();
   return changed;
 }
 

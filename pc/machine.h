@@ -152,6 +152,7 @@ class Machine {
   ScreenSink* screen_ = nullptr;
   SnapshotSink* snapshots_ = nullptr;
   Micros last_present_ = -1'000'000;
+  unsigned accesses_ = 0;
   std::vector<ServiceHook*> hooks_;
   std::vector<std::string> args_;
 
