@@ -5,7 +5,7 @@ namespace pc {
 void Keyboard::host_push(Key key) {
   std::lock_guard lock(mutex_);
   host_.push_back(key);
-  host_waiting_.store(true);
+  host_has_keys_.store(true);
 }
 
 bool Keyboard::host_pending() {
@@ -13,8 +13,7 @@ bool Keyboard::host_pending() {
   return !host_.empty();
 }
 
-bool Keyboard::refill() {
-  if (!host_waiting_.load()) return false;
+bool Keyboard::refill_from_host() {
   std::lock_guard lock(mutex_);
   bool moved = false;
   while (!host_.empty() && buffer_.size() < kBufferPairs) {
@@ -22,7 +21,7 @@ bool Keyboard::refill() {
     host_.pop_front();
     moved = true;
   }
-  host_waiting_.store(!host_.empty());
+  host_has_keys_.store(!host_.empty());
   return moved;
 }
 

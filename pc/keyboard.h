@@ -26,16 +26,18 @@ class Keyboard {
 
   // PC side: moves host keys into the buffer while there is room.
   // True when it moved any.
-  bool refill();
+  bool refill() { return host_has_keys_.load() && refill_from_host(); }
   std::optional<Key> peek() const;  // int 16h function 1
   std::optional<Key> take();        // int 16h function 0, without the wait
   int buffered() const { return static_cast<int>(buffer_.size()); }
   void flush();
 
  private:
+  bool refill_from_host();
+
   std::mutex mutex_;
-  std::atomic<bool> host_waiting_{false};  // lets refill skip the lock when idle
   std::deque<Key> host_;
+  std::atomic<bool> host_has_keys_{false};  // lets refill() skip the lock at every access
   std::deque<Key> buffer_;
 };
 

@@ -90,9 +90,9 @@ int Machine::run(const std::function<int()>& program) {
 
 void Machine::exit(int code) { throw ProgramExit{code}; }
 
-bool Machine::deliver_interrupts() {
+bool Machine::deliver_requested() {
   bool delivered = false;
-  while (interrupts_enabled_ && !in_handler_) {
+  while (interrupts_enabled_ && !in_handler_ && pic_.requested()) {
     const auto irq = pic_.next();
     if (!irq) break;
     pic_.acknowledge(*irq);

@@ -124,7 +124,9 @@ class Machine {
   void present();
 
  private:
-  bool deliver_interrupts();
+  // Asked at every access: the call is made only when a request is there.
+  bool deliver_interrupts() { return pic_.requested() && deliver_requested(); }
+  bool deliver_requested();
   void block(Micros deadline, WaitKind kind);
 
   Clock& clock_;

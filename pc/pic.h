@@ -17,7 +17,12 @@ class Pic final : public PortDevice {
   void set_line(int irq, bool level);
   // The IRQ to deliver now, if any: requested, unmasked and above every
   // interrupt in service.
-  std::optional<int> next() const;
+  std::optional<int> next() const {
+    if (!requested()) return std::nullopt;
+    return next_requested();
+  }
+  // Any unmasked request at all: the cheap question asked at every access.
+  bool requested() const { return (irr_ & static_cast<std::uint8_t>(~imr_)) != 0; }
   // The CPU took the interrupt: request becomes in-service.
   void acknowledge(int irq);
   bool any_pending() const { return next().has_value(); }
@@ -29,6 +34,8 @@ class Pic final : public PortDevice {
   void out(std::uint16_t port, std::uint8_t value) override;
 
  private:
+  std::optional<int> next_requested() const;
+
   std::uint8_t irr_ = 0;  // requests
   std::uint8_t isr_ = 0;  // in service
   std::uint8_t imr_ = 0xB8;  // as the BIOS leaves it: IRQ 3, 4, 5 and 7 masked

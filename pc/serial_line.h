@@ -87,14 +87,25 @@ class SerialLine {
 
   // The UART binds its machine here before anything else.
   void bind(Machine* machine) { machine_.store(machine); }
+  bool needs_poll() const { return needs_poll_; }
+  // Counts notify() and changed(): while it stands still, the UART asks
+  // nothing but writable() of a full holding register and readable() of a
+  // line that had data when last asked.
+  std::uint32_t events() const { return events_.load(std::memory_order_acquire); }
 
  protected:
+  // needs_poll: poll() does something (the line lives on the machine's thread).
+  explicit SerialLine(bool needs_poll = false) : needs_poll_(needs_poll) {}
   // Any thread: input, room or a modem line change is there.
   void notify();
+  // The machine's thread: the same, without a wake-up.
+  void changed() { events_.fetch_add(1, std::memory_order_release); }
   Machine* machine() const { return machine_.load(); }
 
  private:
   std::atomic<Machine*> machine_{nullptr};
+  std::atomic<std::uint32_t> events_{0};
+  const bool needs_poll_;
 };
 
 }  // namespace pc

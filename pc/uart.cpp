@@ -29,6 +29,7 @@ constexpr std::uint8_t kDeltas = 0x0F;
 }  // namespace
 
 void SerialLine::notify() {
+  changed();
   if (Machine* m = machine_.load()) m->wake();
 }
 
@@ -38,27 +39,35 @@ void IrqLine::drive(unsigned source, bool level) {
   if ((before != 0) != (levels_ != 0)) pic_.set_line(irq_, levels_ != 0);
 }
 
-Uart::Uart(Machine& machine, IrqLine& irq, unsigned source)
-    : machine_(machine), irq_(irq), source_(source) {}
+Uart::Uart(Machine& machine, IrqLine& irq, unsigned source, SerialPorts* owner)
+    : machine_(machine), irq_(irq), source_(source), owner_(owner) {}
 
 void Uart::connect(SerialLine* line) {
   line_ = line;
   msr_ = 0;
+  may_receive_ = true;
   if (line_) {
+    events_seen_ = line_->events();
     line_->bind(&machine_);
     line_->set_format(format_);
     line_->set_control(mcr_ & mcr::kDtr, mcr_ & mcr::kRts);
     msr_ = line_->modem_lines() & modem::kLines;
   }
+  if (owner_) owner_->connected_changed();
   update_interrupt();
 }
 
 bool Uart::service() {
   if (!line_) return false;
-  line_->poll();
-  bool changed = watch_modem_lines();
-  changed |= transmit();
-  changed |= receive();
+  if (line_->needs_poll()) line_->poll();
+  bool changed = false;
+  if (const std::uint32_t events = line_->events(); events != events_seen_) {
+    events_seen_ = events;
+    changed = watch_modem_lines();
+    may_receive_ = true;
+  }
+  if (!thr_empty_) changed |= transmit();
+  if (may_receive_ && !data_ready_ && (mcr_ & mcr::kRts) && !irq_.in_service()) changed |= receive();
   if (changed) update_interrupt();
   return changed;
 }
@@ -79,14 +88,7 @@ bool Uart::watch_modem_lines() {
 
 bool Uart::transmit() {
   if (thr_empty_ || !line_->writable()) return false;
-  if (pacing_) {
-    const Micros now = machine_.clock().now();
-    if (now < tx_ready_at_) {
-      wake_at(tx_ready_at_);
-      return false;
-    }
-    tx_ready_at_ = now + format_.char_micros();
-  }
+  if (!character_slot(tx_ready_at_)) return false;
   line_->send(thr_);
   thr_empty_ = true;
   thre_interrupt_ = true;
@@ -94,20 +96,26 @@ bool Uart::transmit() {
 }
 
 bool Uart::receive() {
-  if (data_ready_ || !(mcr_ & mcr::kRts) || irq_.in_service()) return false;
-  if (!line_->readable()) return false;
-  if (pacing_) {
-    const Micros now = machine_.clock().now();
-    if (now < rx_ready_at_) {
-      wake_at(rx_ready_at_);
-      return false;
-    }
-    rx_ready_at_ = now + format_.char_micros();
+  if (!line_->readable()) {
+    may_receive_ = false;  // until the line tells of more
+    return false;
   }
+  if (!character_slot(rx_ready_at_)) return false;
   const RxChar c = line_->receive();
   rbr_ = c.byte;
   data_ready_ = true;
   errors_ |= c.errors & line_error::kAll;
+  return true;
+}
+
+bool Uart::character_slot(Micros& ready_at) {
+  if (!pacing_) return true;
+  const Micros now = machine_.clock().now();
+  if (now < ready_at) {
+    wake_at(ready_at);
+    return false;
+  }
+  ready_at = now + format_.char_micros();
   return true;
 }
 
@@ -144,7 +152,9 @@ std::uint8_t Uart::line_status() const {
 }
 
 void Uart::update_interrupt() {
-  output_ = identify() != kIdNone && (mcr_ & mcr::kOut2);
+  const bool level = (mcr_ & mcr::kOut2) && identify() != kIdNone;
+  if (level == output_) return;
+  output_ = level;
   irq_.drive(source_, output_);
 }
 
@@ -245,7 +255,7 @@ SerialPorts::SerialPorts(Machine& machine)
     : machine_(machine), irq3_(machine.pic(), 3), irq4_(machine.pic(), 4) {
   for (int i = 0; i < 4; ++i) {
     IrqLine& irq = kComPorts[i].irq == 4 ? irq4_ : irq3_;
-    uarts_[i] = std::make_unique<Uart>(machine, irq, 1u << i);
+    uarts_[i] = std::make_unique<Uart>(machine, irq, 1u << i, this);
     machine.ports().attach(kComPorts[i].base, static_cast<std::uint16_t>(kComPorts[i].base + 7), uarts_[i].get());
   }
   machine.add_service(this);
@@ -256,9 +266,16 @@ SerialPorts::~SerialPorts() {
   for (auto& u : uarts_) machine_.ports().detach(u.get());
 }
 
+void SerialPorts::connected_changed() {
+  active_count_ = 0;
+  for (auto& u : uarts_) {
+    if (u->line()) active_[active_count_++] = u.get();
+  }
+}
+
 bool SerialPorts::service() {
   bool changed = false;
-  for (auto& u : uarts_) changed |= u->service();
+  for (int i = 0; i < active_count_; ++i) changed |= active_[i]->service();
   return changed;
 }
 

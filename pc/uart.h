@@ -64,10 +64,13 @@ class IrqLine {
   unsigned levels_ = 0;
 };
 
+class SerialPorts;
+
 class Uart final : public PortDevice {
  public:
-  // source: this UART's bit among the drivers of irq.
-  Uart(Machine& machine, IrqLine& irq, unsigned source);
+  // source: this UART's bit among the drivers of irq; owner, if any, is
+  // told when a line is connected or taken away.
+  Uart(Machine& machine, IrqLine& irq, unsigned source, SerialPorts* owner = nullptr);
   ~Uart() override;
   Uart(const Uart&) = delete;
   Uart& operator=(const Uart&) = delete;
@@ -95,14 +98,18 @@ class Uart final : public PortDevice {
   void update_interrupt();
   void push_format();
   void push_control();
-  bool receive();
+  bool receive();  // with the receiver empty, RTS raised and no interrupt in service
   bool transmit();
   bool watch_modem_lines();
+  // Pacing: true when a character may move now (and takes its time on the
+  // wire); otherwise the machine is woken when it may.
+  bool character_slot(Micros& ready_at);
   void wake_at(Micros at);
 
   Machine& machine_;
   IrqLine& irq_;
   unsigned source_;
+  SerialPorts* owner_;
   SerialLine* line_ = nullptr;
   bool pacing_ = false;
 
@@ -120,6 +127,8 @@ class Uart final : public PortDevice {
   std::uint16_t divisor_ = 12;
   LineFormat format_;
   bool output_ = false;
+  std::uint32_t events_seen_ = 0;  // of the line's events()
+  bool may_receive_ = true;        // the line may have a character for us
 
   Micros rx_ready_at_ = 0;  // pacing: the next character may arrive then
   Micros tx_ready_at_ = 0;  // pacing: the shift register is free then
@@ -139,10 +148,16 @@ class SerialPorts final : public ServiceHook {
   bool service() override;
 
  private:
+  friend class Uart;
+  void connected_changed();
+
   Machine& machine_;
   IrqLine irq3_;
   IrqLine irq4_;
   std::unique_ptr<Uart> uarts_[4];
+  // The UARTs with a line: only they have anything to look at per access.
+  Uart* active_[4] = {};
+  int active_count_ = 0;
 };
 
 }  // namespace pc

@@ -43,7 +43,9 @@ void DefaultLine::set_control(bool dtr, bool rts) {
 }
 
 void DefaultLine::poll() {
-  if (sim_) sim_->poll();
+  if (!sim_) return;
+  sim_->poll();
+  changed();
 }
 
 void DefaultLine::send(std::uint8_t byte) {

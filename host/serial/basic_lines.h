@@ -24,7 +24,7 @@ class NoneLine final : public pc::SerialLine {
 // first port to do so in a run says which it is.
 class DefaultLine final : public pc::SerialLine {
  public:
-  explicit DefaultLine(int com) : com_(com) {}
+  explicit DefaultLine(int com) : SerialLine(true), com_(com) {}
 
   void set_format(const pc::LineFormat& f) override;
   void set_control(bool dtr, bool rts) override;

@@ -80,7 +80,9 @@ int DeviceLine::open_end(std::string& error) {
   };
   if (fd < 0) return fail(std::strerror(open_error));
   if (!isatty(fd)) return fail("not a serial device");
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return fail("in use by another program");
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    return fail(errno == EWOULDBLOCK ? std::string("in use by another program") : std::strerror(errno));
+  }
   ioctl(fd, TIOCEXCL);
   device_ = resolved;
   applied_.reset();

@@ -66,9 +66,9 @@ void FdLine::kick() {
 void FdLine::drop_end(int fd) {
   close(fd);
   lost();
-  lines_.store(0);
   tx_.drop(tx_.size());
   tx_in_kernel_.store(0);
+  set_lines(0);  // told before present() turns false, so no one sees one without the other
   present_.store(false);
   notify();
 }
@@ -136,7 +136,8 @@ bool FdLine::read_input(int fd) {
   if (n < 0) return errno == EAGAIN || errno == EINTR;
   if (n == 0) return false;  // hung up
   if (!options_.marked_input) {
-    for (ssize_t i = 0; i < n; ++i) rx_.push(buf[i]);
+    for (ssize_t i = 0; i < n; ++i) rx_.stage(buf[i]);
+    rx_.publish();
     notify();
     return true;
   }
@@ -152,8 +153,9 @@ bool FdLine::read_input(int fd) {
     }
     c.errors |= pending_errors_;
     pending_errors_ = 0;
-    rx_.push(static_cast<std::uint16_t>(c.byte | (c.errors << 8)));
+    rx_.stage(static_cast<std::uint16_t>(c.byte | (c.errors << 8)));
   }
+  rx_.publish();
   notify();
   return true;
 }
@@ -186,7 +188,7 @@ void FdLine::set_break(bool on) {
   kick();
 }
 
-bool FdLine::readable() { return !rx_.empty(); }
+bool FdLine::readable() { return rx_.has_data(); }
 
 pc::RxChar FdLine::receive() {
   std::uint16_t v = 0;

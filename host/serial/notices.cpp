@@ -1,7 +1,8 @@
 #include "host/serial/notices.h"
 
-#include <cstdio>
 #include <mutex>
+
+#include "host/terminal/terminal.h"
 
 namespace host::serial {
 
@@ -18,7 +19,7 @@ void notice(const std::string& line) {
   if (sink()) {
     sink()(line);
   } else {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    host::notice(line);
   }
 }
 

@@ -77,6 +77,7 @@ class SerialComponent final : public Component {
     switch (choice.kind) {
       case Kind::Unset:
         line = std::make_unique<DefaultLine>(n);
+        uarts_->com(n).set_pacing(pace_);
         break;
       case Kind::None:
         line = std::make_unique<NoneLine>();

@@ -14,7 +14,7 @@ SimulatorFactory& factory_slot() {
 void set_simulator_factory(SimulatorFactory factory) { factory_slot() = std::move(factory); }
 const SimulatorFactory& simulator_factory() { return factory_slot(); }
 
-SimLine::SimLine(std::unique_ptr<SimulatedModem> modem) : modem_(std::move(modem)) {}
+SimLine::SimLine(std::unique_ptr<SimulatedModem> modem) : SerialLine(true), modem_(std::move(modem)) {}
 
 SimLine::~SimLine() {
   if (timer_at_ != pc::kNever) machine()->clock().cancel(timer_);
@@ -32,6 +32,7 @@ void SimLine::poll() {
     tail_ = modem_->to_program(buf_, t);
   }
   schedule_next();
+  changed();  // the station lives here: let the UART look at everything
 }
 
 void SimLine::schedule_next() {

@@ -37,6 +37,13 @@ std::string slurp(const std::string& path) {
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// The line has programmed the device raw, with error marks (seen from its master).
+bool programmed_raw(int master) {
+  termios t{};
+  tcgetattr(master, &t);
+  return (t.c_iflag & PARMRK) != 0;
+}
+
 // A by-id style link to a pty slave that stands in for a USB adapter; the
 // test holds the pty's master, the adapter's far side.
 struct DeviceFixture : ::testing::Test {
@@ -156,11 +163,7 @@ TEST_F(DeviceFixture, EveryByteValueCrossesTheErrorMarks) {
     return 0;
   });
   // Written once the slave is raw, as the device would be.
-  ASSERT_TRUE(eventually([&] {
-    termios t{};
-    tcgetattr(device->master, &t);
-    return (t.c_iflag & PARMRK) != 0;
-  }));
+  ASSERT_TRUE(eventually([&] { return programmed_raw(device->master); }));
   ASSERT_EQ(write(device->master, all.data(), all.size()), 256);
   ASSERT_EQ(pc.join(10s), 0);
   EXPECT_EQ(got, all);
@@ -193,18 +196,16 @@ TEST_F(DeviceFixture, RemovedDeviceActsAsNothingUntilItComesBack) {
     return 0;
   });
 
-  auto raw = [](int fd) {
-    termios t{};
-    tcgetattr(fd, &t);
-    return (t.c_iflag & PARMRK) != 0;
-  };
-  ASSERT_TRUE(eventually([&] { return raw(device->master); }));
+  ASSERT_TRUE(eventually([&] { return programmed_raw(device->master); }));
   ASSERT_EQ(write(device->master, "one", 3), 3);
   ASSERT_TRUE(eventually([&] { return stage == 1; }));
 
   const std::string old_lock = lock_path(device->slave);
   EXPECT_TRUE(exists(old_lock));
-  device->close_master();  // pulled out
+  // Pulled out: udev takes the by-id link away and the device goes. (A link
+  // left behind would name whatever pty gets the number next.)
+  unlink(link.c_str());
+  device->close_master();
   ASSERT_TRUE(eventually([&] { return !line->present(); }));
   EXPECT_FALSE(exists(old_lock));
   stage = 2;
@@ -219,7 +220,7 @@ TEST_F(DeviceFixture, RemovedDeviceActsAsNothingUntilItComesBack) {
   ASSERT_TRUE(eventually([&] {
     termios t{};
     tcgetattr(back->master, &t);
-    return raw(back->master) && cfgetospeed(&t) == B4800 && (t.c_cflag & CSTOPB);
+    return programmed_raw(back->master) && cfgetospeed(&t) == B4800 && (t.c_cflag & CSTOPB);
   }));
   ASSERT_EQ(write(back->master, "two", 3), 3);
   ASSERT_EQ(pc.join(10s), 0);

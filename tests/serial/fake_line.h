@@ -53,6 +53,10 @@ class FakeLine final : public pc::SerialLine {
     std::lock_guard lock(mutex_);
     return rts_;
   }
+  bool in_break() {
+    std::lock_guard lock(mutex_);
+    return break_;
+  }
 
   void set_format(const pc::LineFormat& f) override {
     std::lock_guard lock(mutex_);
@@ -62,6 +66,10 @@ class FakeLine final : public pc::SerialLine {
     std::lock_guard lock(mutex_);
     dtr_ = dtr;
     rts_ = rts;
+  }
+  void set_break(bool on) override {
+    std::lock_guard lock(mutex_);
+    break_ = on;
   }
   bool readable() override {
     std::lock_guard lock(mutex_);
@@ -95,6 +103,7 @@ class FakeLine final : public pc::SerialLine {
   bool writable_ = true;
   bool dtr_ = false;
   bool rts_ = false;
+  bool break_ = false;
 };
 
 }  // namespace serial_test

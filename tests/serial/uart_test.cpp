@@ -55,13 +55,9 @@ const Hold kHolds[] = {
 
 void PrintTo(const Hold& h, std::ostream* os) { *os << h.name; }
 
-class HeldInterrupt : public ::testing::TestWithParam<Hold> {};
+class HeldInterrupt : public UartFixture, public ::testing::WithParamInterface<Hold> {};
 
 TEST_P(HeldInterrupt, NoCallUntilLifted) {
-  headless::HeadlessPc pc;
-  pc::SerialPorts ports(pc.machine());
-  FakeLine line;
-  ports.com(1).connect(&line);
   const Hold hold = GetParam();
   int while_held = -1, after = -1;
   std::uint8_t lsr_held = 0;
@@ -102,13 +98,9 @@ struct ModemChange {
 };
 void PrintTo(const ModemChange& c, std::ostream* os) { *os << c.name; }
 
-class ModemStatusInterrupt : public ::testing::TestWithParam<ModemChange> {};
+class ModemStatusInterrupt : public UartFixture, public ::testing::WithParamInterface<ModemChange> {};
 
 TEST_P(ModemStatusInterrupt, ChangeDeliversIdentificationZero) {
-  headless::HeadlessPc pc;
-  pc::SerialPorts ports(pc.machine());
-  FakeLine line;
-  ports.com(1).connect(&line);
   const ModemChange change = GetParam();
   pc.clock().schedule(5000, [&] { line.set_lines(change.lines); });
   serial_test::HandlerLog log;
@@ -189,7 +181,7 @@ TEST_F(UartFixture, RtsLowTakesNothingFromTheLine) {
 
 TEST_F(UartFixture, RegistersReachTheLine) {
   pc::LineFormat f;
-  bool dtr = false, rts = true;
+  bool dtr = false, rts = true, in_break = false, after_break = true;
   std::uint8_t dll = 0, dlm = 0, lcr = 0;
   pc.start([&] {
     out(3, 0x80);
@@ -203,6 +195,10 @@ TEST_F(UartFixture, RegistersReachTheLine) {
     f = line.format();
     dtr = line.dtr();
     rts = line.rts();
+    out(3, 0x5E);  // break on, the format kept
+    in_break = line.in_break();
+    out(3, 0x1E);
+    after_break = line.in_break();
     return 0;
   });
   ASSERT_EQ(pc.join(), 0);
@@ -216,6 +212,9 @@ TEST_F(UartFixture, RegistersReachTheLine) {
   EXPECT_TRUE(f.even_parity());
   EXPECT_TRUE(dtr);
   EXPECT_FALSE(rts);
+  EXPECT_TRUE(in_break);
+  EXPECT_FALSE(after_break);
+  EXPECT_EQ(line.format(), f);
 }
 
 TEST_F(UartFixture, TransmitFollowsWhatTheHostCanTake) {

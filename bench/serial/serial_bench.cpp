@@ -1,0 +1,160 @@
+// What the serial path costs, measured on a real pty and the wall clock:
+//   throughput  bytes a peer writes into the pty, through the UART's
+//               received-data interrupts into a handler's 5120-byte ring
+//               with RTS flow control, as the programs run it (budget:
+//               10 MB/s or more);
+//   idle        an open port with a peer attached and nothing sent, the
+//               program idling (budget: under 0.1% of one core).
+//   serial_bench [megabytes] [idle seconds]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "host/real_clock.h"
+#include "host/serial/pty_line.h"
+#include "pc/machine.h"
+#include "pc/uart.h"
+
+namespace {
+
+constexpr std::uint16_t kBase = 0x3F8;
+constexpr std::size_t kRingSize = 5120;
+
+struct Ring {
+  std::uint8_t buf[kRingSize];
+  std::size_t head = 0, tail = 0, count = 0;
+  bool rts_held = false;
+  std::uint64_t sum = 0;  // of what the main side took, to check nothing was lost
+} ring;
+
+void handler() {
+  pc::Machine& m = pc::this_pc();
+  for (std::uint8_t id; (id = m.in(kBase + 2)) != 0x01;) {
+    if (id == 0x04) {
+      ring.buf[ring.head] = m.in(kBase);
+      ring.head = (ring.head + 1) % kRingSize;
+      if (++ring.count > 4900 && !ring.rts_held) {
+        m.out(kBase + 4, 0x08);  // hold the peer off
+        ring.rts_held = true;
+      }
+    } else if (id == 0x06) {
+      m.in(kBase + 5);
+    } else if (id == 0x00) {
+      m.in(kBase + 6);
+    }
+  }
+  m.out(0x20, 0x20);
+}
+
+void open_port(pc::Machine& m) {
+  m.set_vector(0x0C, handler);
+  m.out(kBase + 3, 0x80);
+  m.out(kBase + 1, 0x00);
+  m.out(kBase + 0, 0x01);  // 115200
+  m.out(kBase + 3, 0x03);
+  m.out(kBase + 4, 0x0B);
+  m.out(kBase + 1, 0x0D);
+  m.out(0x21, static_cast<std::uint8_t>(m.in(0x21) & ~0x10));
+}
+
+double cpu_seconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
+  const int idle_seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+  const std::size_t total = megabytes << 20;
+
+  host::RealClock clock;
+  pc::Machine machine(clock);
+  pc::SerialPorts ports(machine);
+  std::string error;
+  auto line = host::serial::PtyLine::create("COM1", error);
+  if (!line) {
+    std::fprintf(stderr, "serial_bench: %s\n", error.c_str());
+    return 2;
+  }
+  ports.com(1).connect(line.get());
+  const int peer = open(line->path().c_str(), O_RDWR | O_NOCTTY);
+
+  std::vector<std::uint8_t> data(1 << 16);
+  std::uint64_t sent_sum = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+  for (std::size_t i = 0; i < total; ++i) sent_sum += data[i % data.size()];
+
+  double mb_per_s = 0, idle_share = 0;
+  bool intact = false;
+  std::atomic<bool> idle_done{false};
+  std::thread peer_thread([&] {
+    for (std::size_t done = 0; done < total;) {
+      const std::size_t n = std::min(data.size(), total - done);
+      const ssize_t w = write(peer, data.data(), n);
+      if (w <= 0) break;
+      done += static_cast<std::size_t>(w);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(idle_seconds + 1));
+    while (!idle_done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+
+  machine.run([&] {
+    open_port(machine);
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t taken = 0;
+    while (taken < total) {
+      if (ring.count == 0) {
+        machine.idle();
+        continue;
+      }
+      {
+        pc::InterruptGuard guard;
+        while (ring.count > 0) {
+          ring.sum += ring.buf[ring.tail];
+          ring.tail = (ring.tail + 1) % kRingSize;
+          --ring.count;
+          ++taken;
+        }
+      }
+      if (ring.rts_held) {
+        machine.out(kBase + 4, 0x0B);
+        ring.rts_held = false;
+      }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    mb_per_s = static_cast<double>(total) / seconds / 1e6;
+    intact = ring.sum == sent_sum;
+
+    // The port stays open, the peer attached and silent.
+    const double cpu_start = cpu_seconds();
+    const auto idle_start = std::chrono::steady_clock::now();
+    const auto idle_end = idle_start + std::chrono::seconds(idle_seconds);
+    while (std::chrono::steady_clock::now() < idle_end) machine.idle();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - idle_start).count();
+    idle_share = 100.0 * (cpu_seconds() - cpu_start) / wall;
+    idle_done = true;
+    return 0;
+  });
+  peer_thread.join();
+  ports.com(1).connect(nullptr);
+  line.reset();
+  close(peer);
+
+  std::printf("throughput: %zu MB from a pty into the handler's ring at %.1f MB/s, %s\n", megabytes, mb_per_s,
+              intact ? "nothing lost" : "DATA LOST");
+  std::printf("idle: open port for %d s, %.4f%% of one core\n", idle_seconds, idle_share);
+  const bool ok = intact && mb_per_s >= 10.0 && idle_share < 0.1;
+  std::printf("serial bench %s\n", ok ? "passed" : "FAILED");
+  return ok ? 0 : 1;
+}
