@@ -22,11 +22,13 @@ Micros RealClock::now() {
 }
 
 Micros RealClock::time_of_day() {
+  // Programs read the time of day on every turn of their loops: the coarse
+  // clock (a few milliseconds apart, far finer than a BIOS tick) costs a
+  // fraction of the precise one.
   timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  // localtime_r is costly and programs read the time on every turn of their
-  // loops; the zone's offset is looked up once a minute, which follows any
-  // change of summer time within a minute.
+  clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+  // localtime_r is costly too: the zone's offset is looked up once a minute,
+  // which follows a change of summer time within a minute.
   const std::int64_t minute = ts.tv_sec / 60;
   std::uint64_t cached = zone_cache_.load(std::memory_order_relaxed);
   if (static_cast<std::int64_t>(cached >> 32) != minute) {

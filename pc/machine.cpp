@@ -10,6 +10,7 @@ namespace {
 thread_local Machine* current = nullptr;
 constexpr Micros kPresentInterval = 16'667;  // about 60 screens a second
 constexpr Micros kSecond = 1'000'000;
+constexpr Micros kSecondMargin = 10'000;
 }  // namespace
 
 Machine& this_pc() { return *current; }
@@ -179,9 +180,10 @@ void Machine::block(Micros deadline, WaitKind kind) {
 
 void Machine::idle() {
   if (service() || keyboard_.buffered() > 0) return;
-  // Wake on the next whole second, so a clock on the screen stays right.
+  // Wake just after the next whole second, so a clock on the screen stays
+  // right; the margin covers a time of day that runs a little behind.
   const Micros into_second = clock_.time_of_day() % kSecond;
-  block(clock_.now() + (kSecond - into_second), WaitKind::Idle);
+  block(clock_.now() + (kSecond - into_second) + kSecondMargin, WaitKind::Idle);
   service();
 }
 
