@@ -24,24 +24,23 @@ Micros RealClock::now() {
 Micros RealClock::time_of_day() {
   // Programs read the time of day on every turn of their loops: the coarse
   // clock (a few milliseconds apart, far finer than a BIOS tick) costs a
-  // fraction of the precise one.
+  // fraction of the precise one, and local midnight, which needs the costly
+  // localtime_r, is worked out once a minute (so a change of summer time is
+  // followed within a minute).
   timespec ts{};
   clock_gettime(CLOCK_REALTIME_COARSE, &ts);
-  // localtime_r is costly too: the zone's offset is looked up once a minute,
-  // which follows a change of summer time within a minute.
   const std::int64_t minute = ts.tv_sec / 60;
-  std::uint64_t cached = zone_cache_.load(std::memory_order_relaxed);
+  std::uint64_t cached = midnight_cache_.load(std::memory_order_relaxed);
   if (static_cast<std::int64_t>(cached >> 32) != minute) {
     tm local{};
     const time_t secs = ts.tv_sec;
     localtime_r(&secs, &local);
-    cached = (static_cast<std::uint64_t>(minute) << 32) | static_cast<std::uint32_t>(local.tm_gmtoff);
-    zone_cache_.store(cached, std::memory_order_relaxed);
+    const std::int64_t into_day = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    cached = (static_cast<std::uint64_t>(minute) << 32) | static_cast<std::uint32_t>(ts.tv_sec - into_day);
+    midnight_cache_.store(cached, std::memory_order_relaxed);
   }
-  const auto offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(cached));
-  const std::int64_t local_seconds = ts.tv_sec + offset;
-  const std::int64_t into_day = ((local_seconds % 86400) + 86400) % 86400;
-  return into_day * 1'000'000 + ts.tv_nsec / 1000;
+  const std::int64_t since_midnight = ts.tv_sec - static_cast<std::uint32_t>(cached);
+  return (since_midnight * 1'000'000 + ts.tv_nsec / 1000) % pc::kMicrosPerDay;
 }
 
 void RealClock::wait(pc::Waiter& w, Micros deadline, pc::WaitKind) {

@@ -29,9 +29,9 @@ class RealClock final : public pc::Clock {
   void run_timers();
 
   std::chrono::steady_clock::time_point start_;
-  // The minute of the last zone look-up (high half) and the zone's offset
-  // from UTC in seconds then (low half).
-  std::atomic<std::uint64_t> zone_cache_{~0ULL};
+  // The minute of the last look-up (high half) and local midnight then, in
+  // seconds since the epoch (low half).
+  std::atomic<std::uint64_t> midnight_cache_{~0ULL};
   std::mutex wait_mutex_;
   std::condition_variable wait_cv_;
 

@@ -6,15 +6,14 @@
 
 namespace pc {
 
+thread_local Machine* current_machine = nullptr;
+
 namespace {
-thread_local Machine* current = nullptr;
 constexpr Micros kPresentInterval = 16'667;  // about 60 screens a second
 constexpr Micros kSecond = 1'000'000;
 constexpr Micros kSecondMargin = 10'000;
 }  // namespace
 
-Machine& this_pc() { return *current; }
-bool has_pc() { return current != nullptr; }
 
 Machine::Machine(Clock& clock, MachineConfig config)
     : clock_(clock),
@@ -42,11 +41,17 @@ void Machine::attach_clock() {
   attached_ = true;
 }
 
-void Machine::add_service(ServiceHook* hook) { hooks_.push_back(hook); }
+void Machine::add_service(ServiceHook* hook) {
+  hooks_.push_back(hook);
+  hooks_due_.store(true);
+}
 
 void Machine::remove_service(ServiceHook* hook) { std::erase(hooks_, hook); }
 
-void Machine::wake() { clock_.wake(waiter_); }
+void Machine::wake() {
+  hooks_due_.store(true);
+  clock_.wake(waiter_);
+}
 
 void Machine::push_key(Key key) {
   keyboard_.host_push(key);
@@ -69,8 +74,8 @@ void Machine::request_exit(int code) {
 }
 
 int Machine::run(const std::function<int()>& program) {
-  Machine* previous = current;
-  current = this;
+  Machine* previous = current_machine;
+  current_machine = this;
   attach_clock();
   int code = 0;
   try {
@@ -85,7 +90,7 @@ int Machine::run(const std::function<int()>& program) {
   clock_.detach(waiter_);
   attached_ = false;
   exiting_ = false;
-  current = previous;
+  current_machine = previous;
   return code;
 }
 
@@ -112,7 +117,7 @@ bool Machine::deliver_requested() {
 }
 
 bool Machine::service() {
-  if (exit_requested_.load() && !exiting_) throw ProgramExit{exit_code_.load()};
+  if (exit_requested_.load(std::memory_order_relaxed) && !exiting_) throw ProgramExit{exit_code_.load()};
   if (in_service_) return false;
   in_service_ = true;
   bool changed = false;
@@ -125,7 +130,15 @@ bool Machine::service() {
     for (auto& fn : work) fn();
     changed = true;
   }
-  for (ServiceHook* hook : hooks_) changed |= hook->service();
+  // The host side can only have news after a wake or a port access: the
+  // hooks are skipped at the accesses in between (video, keys, the clock).
+  if (hooks_due_.load(std::memory_order_relaxed)) {
+    // Cleared before the hooks look, so news that comes meanwhile is seen
+    // now or at the next access, never lost.
+    hooks_due_.store(false, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (ServiceHook* hook : hooks_) changed |= hook->service();
+  }
   changed |= keyboard_.refill();
   in_service_ = false;
   changed |= deliver_interrupts();
@@ -148,12 +161,13 @@ void Machine::set_interrupts(bool enabled) {
 
 std::uint8_t Machine::in(std::uint16_t port) {
   service();
-  return ports_.in(port);
+  return ports_.in(port);  // a device whose read frees room asks for service itself
 }
 
 void Machine::out(std::uint16_t port, std::uint8_t value) {
   service();
   ports_.out(port, value);
+  hooks_due_.store(true, std::memory_order_relaxed);  // a write may let a device move on (EOI, RTS)
   // A write may have unmasked or enabled an interrupt that is already due.
   if (interrupts_enabled_) deliver_interrupts();
 }
