@@ -12,6 +12,7 @@ namespace {
 constexpr Micros kPresentInterval = 16'667;  // about 60 screens a second
 constexpr Micros kSecond = 1'000'000;
 constexpr Micros kSecondMargin = 10'000;
+constexpr int kTimeOfDayReuse = 31;
 }  // namespace
 
 
@@ -177,11 +178,21 @@ void Machine::set_vector(std::uint8_t n, InterruptHandler handler) {
   vectors_[n] = handler;
 }
 
-Micros Machine::time_of_day() { return clock_.time_of_day(); }
+Micros Machine::time_of_day() {
+  // Programs ask on every turn of their loops; a reading serves the next few
+  // asks (microseconds apart) and each wait, where time moves, starts afresh.
+  if (tod_reuse_ == 0) {
+    tod_ = clock_.time_of_day();
+    tod_reuse_ = kTimeOfDayReuse;
+  } else {
+    --tod_reuse_;
+  }
+  return tod_;
+}
 
 std::uint32_t Machine::ticks() {
   service();
-  const std::uint32_t t = ticks_since_midnight(clock_.time_of_day());
+  const std::uint32_t t = ticks_since_midnight(time_of_day());
   memory_.pokew(bda::kSegment, bda::kTicks, static_cast<std::uint16_t>(t));
   memory_.pokew(bda::kSegment, bda::kTicks + 2, static_cast<std::uint16_t>(t >> 16));
   return t;
@@ -190,13 +201,14 @@ std::uint32_t Machine::ticks() {
 void Machine::block(Micros deadline, WaitKind kind) {
   present();
   clock_.wait(waiter_, deadline, kind);
+  tod_reuse_ = 0;
 }
 
 void Machine::idle() {
   if (service() || keyboard_.buffered() > 0) return;
   // Wake just after the next whole second, so a clock on the screen stays
   // right; the margin covers a time of day that runs a little behind.
-  const Micros into_second = clock_.time_of_day() % kSecond;
+  const Micros into_second = time_of_day() % kSecond;
   block(clock_.now() + (kSecond - into_second) + kSecondMargin, WaitKind::Idle);
   service();
 }

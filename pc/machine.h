@@ -158,6 +158,8 @@ class Machine {
   SnapshotSink* snapshots_ = nullptr;
   Micros last_present_ = -1'000'000;
   unsigned accesses_ = 0;
+  Micros tod_ = 0;
+  int tod_reuse_ = 0;
   std::vector<ServiceHook*> hooks_;
   std::vector<std::string> args_;
 
