@@ -133,11 +133,9 @@ bool Machine::service() {
   }
   // The host side can only have news after a wake or a port access: the
   // hooks are skipped at the accesses in between (video, keys, the clock).
-  if (hooks_due_.load(std::memory_order_relaxed)) {
-    // Cleared before the hooks look, so news that comes meanwhile is seen
-    // now or at the next access, never lost.
-    hooks_due_.store(false, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+  // Cleared (with a full barrier) before the hooks look, so news that comes
+  // meanwhile is seen now or at the next access, never lost.
+  if (hooks_due_.load(std::memory_order_relaxed) && hooks_due_.exchange(false)) {
     for (ServiceHook* hook : hooks_) changed |= hook->service();
   }
   changed |= keyboard_.refill();
