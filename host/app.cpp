@@ -7,6 +7,7 @@
 #include "host/display/display.h"
 #include "host/dos/component.h"
 #include "host/real_clock.h"
+#include "host/serial/notices.h"
 #include "host/serial/serial_component.h"
 #include "host/signals.h"
 #include "host/sound/sound.h"
@@ -79,6 +80,8 @@ int App::run(int argc, const char* const* argv, const std::function<int()>& prog
 void add_standard_components(App& app) {
   app.add(make_terminal_component());  // first: the others may tell the user things
   app.add(serial::make_serial_component());
+  // Serial notices go where the terminal shows them, not across its screen.
+  serial::set_notice_sink([](const std::string& line) { notice(line); });
   app.add(std::make_unique<dos::DosComponent>());
   app.add(display::make_display_component());
   app.add(make_sound_component());

@@ -1,6 +1,5 @@
 #include "host/real_clock.h"
 
-#include <sys/time.h>
 #include <time.h>
 
 namespace host {
@@ -23,13 +22,25 @@ Micros RealClock::now() {
 }
 
 Micros RealClock::time_of_day() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  tm local{};
-  const time_t secs = tv.tv_sec;
-  localtime_r(&secs, &local);
-  const Micros seconds = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-  return (seconds * 1'000'000 + tv.tv_usec) % pc::kMicrosPerDay;
+  // Programs read the time of day on every turn of their loops: the coarse
+  // clock (a few milliseconds apart, far finer than a BIOS tick) costs a
+  // fraction of the precise one, and local midnight, which needs the costly
+  // localtime_r, is worked out once a minute (so a change of summer time is
+  // followed within a minute).
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+  const std::int64_t minute = ts.tv_sec / 60;
+  std::uint64_t cached = midnight_cache_.load(std::memory_order_relaxed);
+  if (static_cast<std::int64_t>(cached >> 32) != minute) {
+    tm local{};
+    const time_t secs = ts.tv_sec;
+    localtime_r(&secs, &local);
+    const std::int64_t into_day = local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+    cached = (static_cast<std::uint64_t>(minute) << 32) | static_cast<std::uint32_t>(ts.tv_sec - into_day);
+    midnight_cache_.store(cached, std::memory_order_relaxed);
+  }
+  const std::int64_t since_midnight = ts.tv_sec - static_cast<std::uint32_t>(cached);
+  return (since_midnight * 1'000'000 + ts.tv_nsec / 1000) % pc::kMicrosPerDay;
 }
 
 void RealClock::wait(pc::Waiter& w, Micros deadline, pc::WaitKind) {

@@ -1,6 +1,7 @@
 #pragma once
 // The wall clock: machines block on a condition variable until woken or due;
 // timers run on a thread of their own.
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -28,6 +29,9 @@ class RealClock final : public pc::Clock {
   void run_timers();
 
   std::chrono::steady_clock::time_point start_;
+  // The minute of the last look-up (high half) and local midnight then, in
+  // seconds since the epoch (low half).
+  std::atomic<std::uint64_t> midnight_cache_{~0ULL};
   std::mutex wait_mutex_;
   std::condition_variable wait_cv_;
 

@@ -6,14 +6,15 @@
 
 namespace pc {
 
+thread_local Machine* current_machine = nullptr;
+
 namespace {
-thread_local Machine* current = nullptr;
 constexpr Micros kPresentInterval = 16'667;  // about 60 screens a second
 constexpr Micros kSecond = 1'000'000;
+constexpr Micros kSecondMargin = 10'000;
+constexpr int kTimeOfDayReuse = 31;
 }  // namespace
 
-Machine& this_pc() { return *current; }
-bool has_pc() { return current != nullptr; }
 
 Machine::Machine(Clock& clock, MachineConfig config)
     : clock_(clock),
@@ -41,11 +42,17 @@ void Machine::attach_clock() {
   attached_ = true;
 }
 
-void Machine::add_service(ServiceHook* hook) { hooks_.push_back(hook); }
+void Machine::add_service(ServiceHook* hook) {
+  hooks_.push_back(hook);
+  hooks_due_.store(true);
+}
 
 void Machine::remove_service(ServiceHook* hook) { std::erase(hooks_, hook); }
 
-void Machine::wake() { clock_.wake(waiter_); }
+void Machine::wake() {
+  hooks_due_.store(true);
+  clock_.wake(waiter_);
+}
 
 void Machine::push_key(Key key) {
   keyboard_.host_push(key);
@@ -68,8 +75,8 @@ void Machine::request_exit(int code) {
 }
 
 int Machine::run(const std::function<int()>& program) {
-  Machine* previous = current;
-  current = this;
+  Machine* previous = current_machine;
+  current_machine = this;
   attach_clock();
   int code = 0;
   try {
@@ -84,7 +91,7 @@ int Machine::run(const std::function<int()>& program) {
   clock_.detach(waiter_);
   attached_ = false;
   exiting_ = false;
-  current = previous;
+  current_machine = previous;
   return code;
 }
 
@@ -111,11 +118,11 @@ bool Machine::deliver_requested() {
 }
 
 bool Machine::service() {
-  if (exit_requested_.load() && !exiting_) throw ProgramExit{exit_code_.load()};
+  if (exit_requested_.load(std::memory_order_relaxed) && !exiting_) throw ProgramExit{exit_code_.load()};
   if (in_service_) return false;
   in_service_ = true;
   bool changed = false;
-  if (has_posted_.load() && has_posted_.exchange(false)) {
+  if (has_posted_.load(std::memory_order_relaxed) && has_posted_.exchange(false)) {
     std::vector<std::function<void()>> work;
     {
       std::lock_guard lock(posted_mutex_);
@@ -124,11 +131,19 @@ bool Machine::service() {
     for (auto& fn : work) fn();
     changed = true;
   }
-  for (ServiceHook* hook : hooks_) changed |= hook->service();
+  // The host side can only have news after a wake or a port access: the
+  // hooks are skipped at the accesses in between (video, keys, the clock).
+  // Cleared (with a full barrier) before the hooks look, so news that comes
+  // meanwhile is seen now or at the next access, never lost.
+  if (hooks_due_.load(std::memory_order_relaxed) && hooks_due_.exchange(false)) {
+    for (ServiceHook* hook : hooks_) changed |= hook->service();
+  }
   changed |= keyboard_.refill();
   in_service_ = false;
   changed |= deliver_interrupts();
-  if (screen_ && clock_.now() - last_present_ >= kPresentInterval) present();
+  // Reading the clock costs more than the rest of an access: the screen's
+  // refresh is checked on every 64th access only.
+  if (screen_ && (++accesses_ & 63) == 0 && clock_.now() - last_present_ >= kPresentInterval) present();
   return changed;
 }
 
@@ -145,12 +160,13 @@ void Machine::set_interrupts(bool enabled) {
 
 std::uint8_t Machine::in(std::uint16_t port) {
   service();
-  return ports_.in(port);
+  return ports_.in(port);  // a device whose read frees room asks for service itself
 }
 
 void Machine::out(std::uint16_t port, std::uint8_t value) {
   service();
   ports_.out(port, value);
+  hooks_due_.store(true, std::memory_order_relaxed);  // a write may let a device move on (EOI, RTS)
   // A write may have unmasked or enabled an interrupt that is already due.
   if (interrupts_enabled_) deliver_interrupts();
 }
@@ -160,11 +176,21 @@ void Machine::set_vector(std::uint8_t n, InterruptHandler handler) {
   vectors_[n] = handler;
 }
 
-Micros Machine::time_of_day() { return clock_.time_of_day(); }
+Micros Machine::time_of_day() {
+  // Programs ask on every turn of their loops; a reading serves the next few
+  // asks (microseconds apart) and each wait, where time moves, starts afresh.
+  if (tod_reuse_ == 0) {
+    tod_ = clock_.time_of_day();
+    tod_reuse_ = kTimeOfDayReuse;
+  } else {
+    --tod_reuse_;
+  }
+  return tod_;
+}
 
 std::uint32_t Machine::ticks() {
   service();
-  const std::uint32_t t = ticks_since_midnight(clock_.time_of_day());
+  const std::uint32_t t = ticks_since_midnight(time_of_day());
   memory_.pokew(bda::kSegment, bda::kTicks, static_cast<std::uint16_t>(t));
   memory_.pokew(bda::kSegment, bda::kTicks + 2, static_cast<std::uint16_t>(t >> 16));
   return t;
@@ -173,13 +199,15 @@ std::uint32_t Machine::ticks() {
 void Machine::block(Micros deadline, WaitKind kind) {
   present();
   clock_.wait(waiter_, deadline, kind);
+  tod_reuse_ = 0;
 }
 
 void Machine::idle() {
   if (service() || keyboard_.buffered() > 0) return;
-  // Wake on the next whole second, so a clock on the screen stays right.
-  const Micros into_second = clock_.time_of_day() % kSecond;
-  block(clock_.now() + (kSecond - into_second), WaitKind::Idle);
+  // Wake just after the next whole second, so a clock on the screen stays
+  // right; the margin covers a time of day that runs a little behind.
+  const Micros into_second = time_of_day() % kSecond;
+  block(clock_.now() + (kSecond - into_second) + kSecondMargin, WaitKind::Idle);
   service();
 }
 

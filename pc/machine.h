@@ -78,8 +78,11 @@ class Machine {
   void set_args(std::vector<std::string> args) { args_ = std::move(args); }
   const std::vector<std::string>& args() const { return args_; }
 
-  // Any thread.
+  // Any thread. A wake also has the service hooks polled at the next access.
   void wake();
+  // The machine's thread: a device asks for the hooks at the next access
+  // (a read that freed room); every port write asks for them anyway.
+  void request_service() { hooks_due_.store(true, std::memory_order_relaxed); }
   void push_key(Key key);
   void post(std::function<void()> fn);
   void request_exit(int code);
@@ -154,19 +157,24 @@ class Machine {
   ScreenSink* screen_ = nullptr;
   SnapshotSink* snapshots_ = nullptr;
   Micros last_present_ = -1'000'000;
+  unsigned accesses_ = 0;
+  Micros tod_ = 0;
+  int tod_reuse_ = 0;
   std::vector<ServiceHook*> hooks_;
   std::vector<std::string> args_;
 
   std::mutex posted_mutex_;
   std::vector<std::function<void()>> posted_;
   std::atomic<bool> has_posted_{false};
+  std::atomic<bool> hooks_due_{true};
   std::atomic<bool> exit_requested_{false};
   std::atomic<int> exit_code_{0};
 };
 
 // The machine bound to the calling thread by Machine::run.
-Machine& this_pc();
-bool has_pc();
+extern thread_local Machine* current_machine;
+inline Machine& this_pc() { return *current_machine; }
+inline bool has_pc() { return current_machine != nullptr; }
 
 // cli ... sti: holds interrupts back for its lifetime and delivers whatever
 // became pending when it ends.

@@ -15,22 +15,6 @@ void Memory::pokew(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
   poke(seg, static_cast<std::uint16_t>(off + 1), static_cast<std::uint8_t>(v >> 8));
 }
 
-std::uint8_t Memory::read8(std::uint32_t addr) {
-  addr &= kMemorySize - 1;
-  if (any_device_) {
-    if (MemoryDevice* d = device_at(addr)) return d->read(addr);
-  }
-  return ram_[addr];
-}
-
-void Memory::write8(std::uint32_t addr, std::uint8_t v) {
-  addr &= kMemorySize - 1;
-  if (any_device_) {
-    if (MemoryDevice* d = device_at(addr)) return d->write(addr, v);
-  }
-  ram_[addr] = v;
-}
-
 void Memory::read_block(std::uint32_t addr, void* dst, std::size_t n) {
   auto* out = static_cast<std::uint8_t*>(dst);
   for (std::size_t i = 0; i < n; ++i) out[i] = read8(static_cast<std::uint32_t>(addr + i));

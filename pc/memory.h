@@ -33,8 +33,20 @@ class Memory {
   std::uint16_t peekw(std::uint16_t seg, std::uint16_t off);
   void pokew(std::uint16_t seg, std::uint16_t off, std::uint16_t v);
 
-  std::uint8_t read8(std::uint32_t addr);
-  void write8(std::uint32_t addr, std::uint8_t v);
+  std::uint8_t read8(std::uint32_t addr) {
+    addr &= kMemorySize - 1;
+    if (any_device_) {
+      if (MemoryDevice* d = device_at(addr)) return d->read(addr);
+    }
+    return ram_[addr];
+  }
+  void write8(std::uint32_t addr, std::uint8_t v) {
+    addr &= kMemorySize - 1;
+    if (any_device_) {
+      if (MemoryDevice* d = device_at(addr)) return d->write(addr, v);
+    }
+    ram_[addr] = v;
+  }
   void read_block(std::uint32_t addr, void* dst, std::size_t n);
   void write_block(std::uint32_t addr, const void* src, std::size_t n);
   void fill(std::uint32_t addr, std::uint8_t v, std::size_t n);

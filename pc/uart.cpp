@@ -199,6 +199,9 @@ std::uint8_t Uart::in(std::uint16_t port) {
       return scratch_;
   }
   update_interrupt();
+  // With the receiver or the transmitter free, the line may have more for us
+  // (or take what waits): have it looked at before the next access.
+  if (!data_ready_ || !thr_empty_) machine_.request_service();
   return v;
 }
 

@@ -1,6 +1,7 @@
 #include "pc/video.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/graphics/adapter.h"
 #include "pc/speaker.h"
@@ -131,18 +132,16 @@ void VideoBios::scroll(int lines, bool up, std::uint8_t attr, int top, int left,
   if (top > bottom || left > right) return;
   const int height = bottom - top + 1;
   if (lines <= 0 || lines > height) lines = height;
-  const std::uint32_t base = text_base();
-  auto cell = [&](int r, int c) { return base + static_cast<std::uint32_t>((r * kColumns + c) * 2); };
-  auto copy_row = [&](int to, int from) {
-    for (int c = left; c <= right; ++c) {
-      mem_.write8(cell(to, c), mem_.read8(cell(from, c)));
-      mem_.write8(cell(to, c) + 1, mem_.read8(cell(from, c) + 1));
-    }
-  };
+  // Text memory is plain RAM: a row of the rectangle moves as one block.
+  std::uint8_t* const base = mem_.raw(text_base());
+  const auto width = static_cast<std::size_t>(right - left + 1) * 2;
+  auto cell = [&](int r, int c) { return base + (r * kColumns + c) * 2; };
+  auto copy_row = [&](int to, int from) { std::memmove(cell(to, left), cell(from, left), width); };
   auto blank_row = [&](int r) {
-    for (int c = left; c <= right; ++c) {
-      mem_.write8(cell(r, c), ' ');
-      mem_.write8(cell(r, c) + 1, attr);
+    std::uint8_t* p = cell(r, left);
+    for (int c = left; c <= right; ++c, p += 2) {
+      p[0] = ' ';
+      p[1] = attr;
     }
   };
   if (up) {

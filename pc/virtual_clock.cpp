@@ -108,6 +108,7 @@ bool VirtualClock::advance(Lock& lock) {
   }
   const Micros due = next_due();
   if (due == kNever) {
+    now_ = std::max(now_, horizon_);  // nothing happens before it: time runs on to it
     if (!settled_) {
       settled_ = true;
       cv_.notify_all();
@@ -153,7 +154,10 @@ bool VirtualClock::settle(std::chrono::milliseconds timeout) {
   Lock lock(mutex_);
   const auto until = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    if (quiet()) return true;
+    if (quiet()) {
+      now_ = std::max(now_, horizon_);
+      return true;
+    }
     if (blocked_ == static_cast<int>(waiters_.size()) && advance(lock)) continue;
     if (cv_.wait_until(lock, until) == std::cv_status::timeout) return quiet();
   }

@@ -2,25 +2,13 @@
 // real time, and how often its idle call returns. The budget is under 0.1% of
 // one core and at most one wake-up a second (for the clock on the screen).
 //   idle_check [seconds]
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "host/real_clock.h"
+#include "bench/support/cpu_time.h"
 #include "pc/machine.h"
-
-namespace {
-
-double cpu_seconds() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
@@ -36,12 +24,12 @@ int main(int argc, char** argv) {
   });
   const auto start = std::chrono::steady_clock::now();
   machine.run([&] {
-    const double cpu_start = cpu_seconds();
+    const double cpu_start = bench::cpu_seconds();
     while (!machine.key_peek()) {
       machine.idle();
       ++wakes;
     }
-    cpu = cpu_seconds() - cpu_start;
+    cpu = bench::cpu_seconds() - cpu_start;
     return 0;
   });
   typist.join();

@@ -7,7 +7,6 @@
 //               program idling (budget: under 0.1% of one core).
 //   serial_bench [megabytes] [idle seconds]
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,6 +18,7 @@
 
 #include "host/real_clock.h"
 #include "host/serial/pty_line.h"
+#include "bench/support/cpu_time.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 
@@ -64,12 +64,6 @@ void open_port(pc::Machine& m) {
   m.out(0x21, static_cast<std::uint8_t>(m.in(0x21) & ~0x10));
 }
 
-double cpu_seconds() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-         static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
 
 }  // namespace
 
@@ -137,12 +131,12 @@ int main(int argc, char** argv) {
     intact = ring.sum == sent_sum;
 
     // The port stays open, the peer attached and silent.
-    const double cpu_start = cpu_seconds();
+    const double cpu_start = bench::cpu_seconds();
     const auto idle_start = std::chrono::steady_clock::now();
     const auto idle_end = idle_start + std::chrono::seconds(idle_seconds);
     while (std::chrono::steady_clock::now() < idle_end) machine.idle();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - idle_start).count();
-    idle_share = 100.0 * (cpu_seconds() - cpu_start) / wall;
+    idle_share = 100.0 * (bench::cpu_seconds() - cpu_start) / wall;
     idle_done = true;
     return 0;
   });

@@ -47,7 +47,10 @@ std::optional<std::string> dos_component(std::string_view typed) {
   if (!parts || parts->name.empty()) return std::nullopt;
   if (!all_name_chars(parts->name) || !all_name_chars(parts->ext)) return std::nullopt;
   std::string out = upper(parts->name.substr(0, 8));
-  if (!parts->ext.empty()) out += "." + upper(parts->ext.substr(0, 3));
+  if (!parts->ext.empty()) {
+    out += '.';
+    out += upper(parts->ext.substr(0, 3));
+  }
   return out;
 }
 

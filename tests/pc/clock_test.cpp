@@ -73,9 +73,9 @@ TEST(Clock, IdleRefreshesOncePerSecondWithinTheHorizon) {
   });
   ASSERT_TRUE(pc.settle());
   const int settled = turns;
-  ASSERT_TRUE(pc.run_for(10'000'000));
-  EXPECT_EQ(turns - settled, 10);
-  EXPECT_EQ(pc.clock().now(), 10'000'000);
+  ASSERT_TRUE(pc.run_for(10'500'000));
+  EXPECT_EQ(turns - settled, 10);  // just after each whole second
+  EXPECT_EQ(pc.clock().now(), 10'500'000);
 }
 
 TEST(Clock, TwoMachinesShareOneClockInLockStep) {

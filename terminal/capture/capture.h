@@ -1,0 +1,22 @@
+#pragma once
+// The capture buffer: received characters kept raw while the buffer is on,
+// saved to a time-stamped file on its own when it fills up.
+#include <cstdint>
+
+namespace capture {
+
+constexpr std::uint16_t kCaptureSize = 32000;
+
+struct CaptureStore {
+  char CaptureBuffer[kCaptureSize] = {};  // positions 1..32000 at [0..31999]
+  std::uint16_t CaptureCount = 0;
+};
+
+CaptureStore& Capture();
+void ResetCapture();
+
+void CaptureChar(char ch);
+bool AutoSaveCapture();
+void ToggleCapture();
+
+}  // namespace capture

@@ -1,0 +1,173 @@
+// The real ravlin in a pty, read back through a terminal emulator.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/terminal/vterm_probe.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using terminal_test::VtermProbe;
+
+class RavlinInPty {
+ public:
+  explicit RavlinInPty(std::vector<std::string> options) {
+    dir_ = std::filesystem::temp_directory_path() / ("ravlin-e2e-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      if (::chdir(dir_.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      std::vector<char*> argv{const_cast<char*>("ravlin"), const_cast<char*>("--sound=none")};
+      for (auto& o : options) argv.push_back(o.data());
+      argv.push_back(const_cast<char*>("B"));
+      argv.push_back(nullptr);
+      execv(RAVLIN_PATH, argv.data());
+      _exit(127);
+    }
+  }
+  ~RavlinInPty() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
+  }
+  void signal(int sig) { kill(pid_, sig); }
+  void type(const std::string& bytes) { [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size()); }
+  std::string row(int r) { return probe.row_text(r - 1); }
+  int wait_exit() {
+    EXPECT_TRUE(probe.read_to_end(master_));
+    int status = -1;
+    waitpid(pid_, &status, 0);
+    reaped_ = true;
+    return status;
+  }
+
+  VtermProbe probe{25, 80};
+
+ private:
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+};
+
+// tncsim on a pty of its own; its first line of output names the pty.
+class TncsimOnPty {
+ public:
+  TncsimOnPty() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      execl(TNCSIM_PATH, "tncsim", "--pty", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    FILE* f = fdopen(out[0], "r");
+    char line[256] = {};
+    if (f && std::fgets(line, sizeof line, f)) path_ = line;
+    if (!path_.empty() && path_.back() == '\n') path_.pop_back();
+    if (f) std::fclose(f);
+  }
+  ~TncsimOnPty() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string path_;
+};
+
+const std::string kRow19 = "═════════════════════════════════ RAVLIN 3.0 ═══════════════════════════════════";
+const std::string kRow21 = "═════════════════════════════════════════════════════════════ ALT H for help ═══";
+
+TEST(RavlinEndToEnd, StartScreenClockAndExit) {
+  RavlinInPty p({"--com3=none"});
+  ASSERT_TRUE(p.wait_for("ALT H for help")) << p.row(21);
+  EXPECT_EQ(p.row(19), kRow19);
+  EXPECT_EQ(p.row(21), kRow21);
+  EXPECT_EQ(p.row(20).substr(0, 44), " Buffer | Chars: 0     | Prn |             |");
+  // The clock: " hh:mm " at column 74.
+  const std::string clock = p.row(20).substr(p.row(20).size() - 7);
+  EXPECT_EQ(clock[0], ' ');
+  EXPECT_EQ(clock[3], ':');
+  p.type("\033q");  // Alt-Q
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(p.probe.cursor_visible());
+  EXPECT_FALSE(p.probe.alt_screen());
+}
+
+// A working station: the start screen, "cmd:" after F1, a connect to the
+// robot with its remote call and the timer notice, a line echoed, Alt-Q.
+void WorkingStation(RavlinInPty& p) {
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  EXPECT_EQ(p.row(19), kRow19);
+  EXPECT_EQ(p.row(21), kRow21);
+  EXPECT_EQ(p.row(20).substr(0, 44), " Buffer | Chars: 0     | Prn |             |");
+  p.type("\033t");  // Alt-T: the disconnect timer on
+  p.type("\033OP");  // F1: command mode
+  ASSERT_TRUE(p.wait_for("cmd:")) << p.row(1);
+  p.type("C ROBOT\r");
+  ASSERT_TRUE(p.wait_for("*** CONNECTED to ROBOT")) << p.row(2);
+  ASSERT_TRUE(p.wait_for(" Disconnect Timer is Now Active on ROBOT"));
+  p.type("hello robot\r");
+  ASSERT_TRUE(p.wait_for("ROBOT> hello robot"));
+  EXPECT_EQ(p.row(19), kRow19);
+  p.type("\033q");  // Alt-Q
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(p.probe.cursor_visible());
+  EXPECT_FALSE(p.probe.alt_screen());
+}
+
+TEST(RavlinEndToEnd, ASignalEndsItThroughTheExitHooks) {
+  RavlinInPty p({});
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.signal(SIGTERM);
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+  EXPECT_TRUE(p.probe.cursor_visible());
+  EXPECT_FALSE(p.probe.alt_screen());
+}
+
+TEST(RavlinEndToEnd, WorksWithTheBuiltInSimulator) {
+  RavlinInPty p({});
+  WorkingStation(p);
+}
+
+TEST(RavlinEndToEnd, WorksWithTncsimOnAPty) {
+  TncsimOnPty tncsim;
+  ASSERT_FALSE(tncsim.path().empty());
+  RavlinInPty p({"--com3=" + tncsim.path()});
+  WorkingStation(p);
+}
+
+}  // namespace
