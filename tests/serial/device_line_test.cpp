@@ -146,16 +146,35 @@ TEST_F(DeviceFixture, LockFileRemovedOnAFatalSignal) {
   EXPECT_FALSE(exists(lock));
 }
 
-TEST_F(DeviceFixture, EveryByteValueCrossesTheErrorMarks) {
+// The device line behind COM1 of a headless PC.
+struct WiredDevice : DeviceFixture {
   headless::HeadlessPc pc;
-  pc::SerialPorts ports(pc.machine());
-  std::string error;
-  auto line = open_line(error);
-  ASSERT_TRUE(line) << error;
-  ports.com(1).connect(line.get());
+  pc::SerialPorts ports{pc.machine()};
+  std::unique_ptr<DeviceLine> line;
+
+  void SetUp() override {
+    DeviceFixture::SetUp();
+    std::string error;
+    line = open_line(error);
+    ASSERT_TRUE(line) << error;
+    ports.com(1).connect(line.get());
+  }
+  void TearDown() override {
+    if (started) {
+      pc.machine().request_exit(0);  // a test that failed half-way leaves its program waiting
+      pc.join(10s);
+    }
+    ports.com(1).connect(nullptr);
+    DeviceFixture::TearDown();
+  }
+  bool started = false;  // a program ran (and must be joined)
+};
+
+TEST_F(WiredDevice, EveryByteValueCrossesTheErrorMarks) {
   std::string all;
   for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
   std::string got;
+  started = true;
   pc.start([&] {
     serial_test::open_port({});
     serial_test::wait_received(all.size());
@@ -167,20 +186,13 @@ TEST_F(DeviceFixture, EveryByteValueCrossesTheErrorMarks) {
   ASSERT_EQ(write(device->master, all.data(), all.size()), 256);
   ASSERT_EQ(pc.join(10s), 0);
   EXPECT_EQ(got, all);
-  ports.com(1).connect(nullptr);
 }
 
-TEST_F(DeviceFixture, RemovedDeviceActsAsNothingUntilItComesBack) {
-  headless::HeadlessPc pc;
-  pc::SerialPorts ports(pc.machine());
-  std::string error;
-  auto line = open_line(error);
-  ASSERT_TRUE(line) << error;
-  ports.com(1).connect(line.get());
-
+TEST_F(WiredDevice, RemovedDeviceActsAsNothingUntilItComesBack) {
   std::atomic<int> stage{0};
   std::string got;
   std::uint8_t msr_gone = 0xFF;
+  started = true;
   pc.start([&] {
     auto& m = pc::this_pc();
     serial_test::open_port({.divisor = 24, .line_control = 0x07});  // 4800, two stop bits
@@ -230,7 +242,6 @@ TEST_F(DeviceFixture, RemovedDeviceActsAsNothingUntilItComesBack) {
   EXPECT_EQ(notices_with("went away"), 1);
   EXPECT_EQ(notices_with("is back"), 1);
   EXPECT_EQ(serial_test::read_exactly(back->master, 1, 50ms), "");  // the bytes sent meanwhile are gone
-  ports.com(1).connect(nullptr);
 }
 
 }  // namespace
