@@ -25,6 +25,11 @@ pc::Micros SimLine::now() { return machine()->clock().now(); }
 void SimLine::set_control(bool, bool rts) { modem_->set_rts(rts); }
 
 void SimLine::poll() {
+  if (!waker_given_) {
+    waker_given_ = true;
+    pc::Machine* m = machine();
+    modem_->set_waker([m] { m->wake(); });
+  }
   const pc::Micros t = now();
   if (modem_->next_deadline() <= t) modem_->advance(t);
   if (head_ == tail_) {

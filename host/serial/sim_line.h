@@ -29,6 +29,9 @@ class SimulatedModem {
   // The earliest time something is due, pc::kNever when nothing is.
   virtual pc::Micros next_deadline() const = 0;
   virtual void advance(pc::Micros now) = 0;
+  // How to wake the machine this modem serves, from whatever thread moves it
+  // on (a modem shared with another machine); given at the line's first poll.
+  virtual void set_waker(std::function<void()> wake) { (void)wake; }
 };
 
 // Makes the station for COM port n (1-4).
@@ -63,6 +66,7 @@ class SimLine final : public pc::SerialLine {
   std::size_t head_ = 0, tail_ = 0;
   pc::Micros timer_at_ = pc::kNever;
   pc::Clock::TimerId timer_ = 0;
+  bool waker_given_ = false;
 };
 
 }  // namespace host::serial
