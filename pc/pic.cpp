@@ -13,17 +13,6 @@ void Pic::set_line(int irq, bool level) {
   }
 }
 
-std::optional<int> Pic::next_requested() const {
-  const std::uint8_t ready = irr_ & static_cast<std::uint8_t>(~imr_);
-  if (!ready) return std::nullopt;
-  for (int irq = 0; irq < 8; ++irq) {
-    const auto bit = static_cast<std::uint8_t>(1u << irq);
-    if (isr_ & bit) return std::nullopt;  // a higher or equal priority is in service
-    if (ready & bit) return irq;
-  }
-  return std::nullopt;
-}
-
 void Pic::acknowledge(int irq) {
   const auto bit = static_cast<std::uint8_t>(1u << irq);
   irr_ &= static_cast<std::uint8_t>(~bit);

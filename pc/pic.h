@@ -34,7 +34,14 @@ class Pic final : public PortDevice {
   void out(std::uint16_t port, std::uint8_t value) override;
 
  private:
-  std::optional<int> next_requested() const;
+  // With a request present: the lowest-numbered one, unless an interrupt of
+  // that priority or higher is in service.
+  std::optional<int> next_requested() const {
+    const unsigned ready = irr_ & static_cast<std::uint8_t>(~imr_);
+    const int irq = __builtin_ctz(ready);
+    if (isr_ & ((2u << irq) - 1)) return std::nullopt;
+    return irq;
+  }
 
   std::uint8_t irr_ = 0;  // requests
   std::uint8_t isr_ = 0;  // in service

@@ -86,7 +86,6 @@ VideoRegs VideoBios::display_combination(VideoRegs regs) { return graphics_->dis
 
 VideoRegs VideoBios::ega_information(VideoRegs regs) { return graphics_->ega_information(regs); }
 
-std::uint8_t VideoBios::active_page() { return mem_.peek(bda::kSegment, bda::kActivePage); }
 
 bool VideoBios::text_mode() {
   const std::uint8_t m = mode();

@@ -48,7 +48,7 @@ class VideoBios final : public PortDevice {
   bool set_mode(std::uint8_t mode);
   std::uint8_t mode();             // function 0Fh
   std::uint8_t columns();          // of the current mode
-  std::uint8_t active_page();
+  std::uint8_t active_page() { return mem_.peek(bda::kSegment, bda::kActivePage); }
   bool text_mode();
   // What the monitor shows is graphics: a graphics mode, or a Hercules card
   // switched to graphics through its ports (the BIOS mode stays 7).
