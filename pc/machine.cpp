@@ -119,7 +119,10 @@ bool Machine::deliver_requested() {
 
 bool Machine::service() {
   if (exit_requested_.load(std::memory_order_relaxed) && !exiting_) throw ProgramExit{exit_code_.load()};
-  if (in_service_) return false;
+  // Inside an interrupt handler the host side waits for the IRET, as it
+  // would behind a real CPU's masked interrupts: the handler's own port
+  // accesses stay cheap.
+  if (in_service_ || in_handler_) return false;
   in_service_ = true;
   bool changed = false;
   if (has_posted_.load(std::memory_order_relaxed) && has_posted_.exchange(false)) {
