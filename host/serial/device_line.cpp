@@ -88,6 +88,8 @@ int DeviceLine::open_end(std::string& error) {
   applied_.reset();
   counters_ = true;
   take_error_counts(fd);  // the counts so far are not ours
+  // The lines as they are before anyone looks; the watcher follows changes.
+  if (auto lines = read_modem_lines(fd)) set_lines(*lines);
   watcher_.watch(fd);
   return fd;
 }

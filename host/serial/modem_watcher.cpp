@@ -41,7 +41,16 @@ std::uint8_t modem_bits(int tiocm) {
   return v;
 }
 
+constexpr std::uint8_t kNoModemLines = pc::modem::kCts | pc::modem::kDsr | pc::modem::kCd;
+
 }  // namespace
+
+std::optional<std::uint8_t> read_modem_lines(int fd) {
+  int bits = 0;
+  if (ioctl(fd, TIOCMGET, &bits) == 0) return modem_bits(bits);
+  if (errno == ENOTTY || errno == EINVAL) return kNoModemLines;
+  return std::nullopt;
+}
 
 ModemWatcher::ModemWatcher(Report report) : report_(std::move(report)) {
   wake_signal();
@@ -120,7 +129,7 @@ void ModemWatcher::run() {
     if (!have) {
       // No modem lines at all: show them asserted. Gone (EIO): the owner
       // notices on its own and hands over the next device.
-      if (get_error == ENOTTY || get_error == EINVAL) report_(pc::modem::kCts | pc::modem::kDsr | pc::modem::kCd);
+      if (get_error == ENOTTY || get_error == EINVAL) report_(kNoModemLines);
       cv_.wait(lock, [this] { return change_ || stopping_; });
     } else if (polling || (wait_error && wait_error != EINTR)) {
       polling = true;  // the driver cannot wait for changes

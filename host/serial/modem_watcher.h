@@ -8,9 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace host::serial {
+
+// The lines as they are now: TIOCMGET, or CTS, DSR and CD asserted for a tty
+// without modem lines; nothing when the tty is gone.
+std::optional<std::uint8_t> read_modem_lines(int fd);
 
 class ModemWatcher {
  public:

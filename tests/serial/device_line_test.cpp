@@ -205,6 +205,7 @@ TEST_F(WiredDevice, RemovedDeviceActsAsNothingUntilItComesBack) {
     stage = 3;
     serial_test::wait_received(6);
     got = handler_log().received;
+    serial_test::send_polled("!");  // the first byte the returned device gets
     return 0;
   });
 
@@ -241,7 +242,7 @@ TEST_F(WiredDevice, RemovedDeviceActsAsNothingUntilItComesBack) {
   EXPECT_EQ(msr_gone, 0x0B);  // CTS, DSR and CD gone with it, each change seen
   EXPECT_EQ(notices_with("went away"), 1);
   EXPECT_EQ(notices_with("is back"), 1);
-  EXPECT_EQ(serial_test::read_exactly(back->master, 1, 50ms), "");  // the bytes sent meanwhile are gone
+  EXPECT_EQ(serial_test::read_exactly(back->master, 1), "!");  // what was sent meanwhile is gone
 }
 
 }  // namespace
