@@ -82,6 +82,7 @@ TEST(Clock, TwoMachinesShareOneClockInLockStep) {
   pc::VirtualClock clock;
   headless::HeadlessPc a({.clock = &clock}), b({.clock = &clock});
   pc::Micros a_done = 0, b_done = 0;
+  b.machine().attach_clock();  // both on the clock before either runs
   a.start([&] {
     pc::this_pc().delay_ms(120'000);
     a_done = pc::this_pc().clock().now();
