@@ -30,6 +30,7 @@ void FdLine::start(int fd) {
   present_.store(fd >= 0);
   thread_ = std::thread([this, fd] {
     int end = fd;
+    publish_end(end);
     while (!stopping_.load()) {
       if (end < 0) {
         end = wait_for_return(wake_fd_);
@@ -37,6 +38,7 @@ void FdLine::start(int fd) {
           tx_.drop(tx_.size());  // what the program sent while nothing was there
           decoder_ = {};
           settings_dirty_.store(true);
+          publish_end(end);
           present_.store(true);
           notify();
         }
@@ -47,8 +49,16 @@ void FdLine::start(int fd) {
         end = -1;
       }
     }
+    publish_end(-1);
     if (end >= 0) close(end);
   });
+}
+
+void FdLine::publish_end(int fd) {
+  // A device keeps its kernel queue short, which only the I/O thread watches.
+  const bool direct = fd >= 0 && !output_queue(fd).has_value();
+  std::lock_guard lock(end_mutex_);
+  direct_fd_ = direct ? fd : -1;
 }
 
 void FdLine::stop() {
@@ -64,6 +74,7 @@ void FdLine::kick() {
 }
 
 void FdLine::drop_end(int fd) {
+  publish_end(-1);
   close(fd);
   lost();
   tx_.drop(tx_.size());
@@ -210,8 +221,19 @@ pc::RxChar FdLine::receive() {
 
 bool FdLine::writable() { return !present_.load() || tx_.size() < options_.tx_depth; }
 
+// A byte with nothing queued before it leaves from the machine's thread, so
+// a key reaches the line without waiting for the I/O thread to wake up.
+bool FdLine::send_at_once(std::uint8_t byte) {
+  std::unique_lock lock(end_mutex_, std::try_to_lock);
+  if (!lock.owns_lock() || direct_fd_ < 0) return false;
+  pollfd p{direct_fd_, POLLOUT, 0};
+  if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return false;
+  return ::write(direct_fd_, &byte, 1) == 1;
+}
+
 void FdLine::send(std::uint8_t byte) {
   if (!present_.load()) return;  // nothing connected: the byte is gone
+  if (tx_.empty() && send_at_once(byte)) return;
   tx_.push(byte);
   std::atomic_thread_fence(std::memory_order_seq_cst);
   if (waiting_bytes_.load() && waiting_bytes_.exchange(false)) kick();

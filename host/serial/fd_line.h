@@ -76,6 +76,8 @@ class FdLine : public pc::SerialLine {
   bool write_output(int fd);
   void kick();
   void drop_end(int fd);
+  void publish_end(int fd);
+  bool send_at_once(std::uint8_t byte);
 
   Options options_;
 
@@ -100,6 +102,10 @@ class FdLine : public pc::SerialLine {
   std::atomic<bool> waiting_bytes_{false};  // the writer waits for bytes in tx_
   std::atomic<bool> stopping_{false};
   int wake_fd_ = -1;  // eventfd: settings, bytes to send, room, stop
+  // The end as the machine's thread may write to it directly (ptys only,
+  // -1 otherwise); changed and closed under end_mutex_.
+  std::mutex end_mutex_;
+  int direct_fd_ = -1;
   std::thread thread_;
 };
 
