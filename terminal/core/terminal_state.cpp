@@ -51,6 +51,8 @@ void OpenFullScreen() {
 void ReadClock() {
   const pc::Micros tod = pc::this_pc().time_of_day();
   const long long minutes = tod / 60'000'000LL;
+  if (minutes == status.clockMinutes) return;  // asked on every turn, it changes once a minute
+  status.clockMinutes = minutes;
   status.hour = static_cast<std::uint8_t>((minutes / 60) % 24);
   status.minute = static_cast<std::uint8_t>(minutes % 60);
   const char text[5] = {static_cast<char>('0' + status.hour / 10), static_cast<char>('0' + status.hour % 10), ':',

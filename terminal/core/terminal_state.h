@@ -46,6 +46,7 @@ struct Status {
   PString<6> RemoteCall;
   PString<5> ClockText;
   std::uint8_t hour = 0, minute = 0;
+  long long clockMinutes = -1;  // the minute of the day ClockText was made for
   std::uint8_t lastShownMinute = 99;
   std::uint8_t deadlineHour = 0, deadlineMinute = 0;
 };
