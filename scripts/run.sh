@@ -5,7 +5,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" release >/dev/null
+echo "building (the first time takes a few minutes)..." >&2
+if ! log=$("$root/scripts/build.sh" release 2>&1); then
+  printf '%s\n' "$log" | tail -40 >&2
+  exit 1
+fi
 # Each program is built in its own folder: build/release/apps/NAME/NAME.
 app() { echo "$root/build/release/apps/$1/$1"; }
 prog=ravlin
