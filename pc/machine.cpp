@@ -118,11 +118,12 @@ bool Machine::deliver_requested() {
 }
 
 bool Machine::service() {
-  if (exit_requested_.load(std::memory_order_relaxed) && !exiting_) throw ProgramExit{exit_code_.load()};
   // Inside an interrupt handler the host side waits for the IRET, as it
   // would behind a real CPU's masked interrupts: the handler's own port
-  // accesses stay cheap.
+  // accesses stay cheap. Nor does an exit unwind from there (the handler may
+  // run from an InterruptGuard's end, a destructor) or from inside a hook.
   if (in_service_ || in_handler_) return false;
+  if (exit_requested_.load(std::memory_order_relaxed) && !exiting_) throw ProgramExit{exit_code_.load()};
   in_service_ = true;
   bool changed = false;
   if (has_posted_.load(std::memory_order_relaxed) && has_posted_.exchange(false)) {

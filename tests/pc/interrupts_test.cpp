@@ -79,4 +79,27 @@ TEST(Interrupts, NoSecondDeliveryBeforeEndOfInterrupt) {
   EXPECT_EQ(after_eoi, 2);
 }
 
+TEST(Interrupts, AnExitRequestedDuringAGuardEndsTheProgramAfterIt) {
+  // The handler that the guard's end delivers touches ports while an exit
+  // is pending: the exit must wait for an access outside the handler, not
+  // unwind through the guard's destructor.
+  headless::HeadlessPc pc;
+  int after_guard = -1;
+  pc.start([&] {
+    auto& m = pc::this_pc();
+    m.set_vector(0x0C, count_irq4);
+    m.out(0x21, 0xEF);
+    {
+      pc::InterruptGuard guard;
+      raise_irq4();
+      m.request_exit(7);
+    }
+    after_guard = handled;
+    m.in(0x3DA);  // the exit happens here
+    return 0;
+  });
+  EXPECT_EQ(pc.join(), 7);
+  EXPECT_EQ(after_guard, 1);
+}
+
 }  // namespace
