@@ -8,11 +8,6 @@ void Keyboard::host_push(Key key) {
   host_has_keys_.store(true);
 }
 
-bool Keyboard::host_pending() {
-  std::lock_guard lock(mutex_);
-  return !host_.empty();
-}
-
 bool Keyboard::refill_from_host() {
   std::lock_guard lock(mutex_);
   bool moved = false;

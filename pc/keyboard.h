@@ -22,7 +22,6 @@ class Keyboard {
 
   // Host side, any thread.
   void host_push(Key key);
-  bool host_pending();
 
   // PC side: moves host keys into the buffer while there is room.
   // True when it moved any.

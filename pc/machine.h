@@ -174,7 +174,6 @@ class Machine {
 // The machine bound to the calling thread by Machine::run.
 extern thread_local Machine* current_machine;
 inline Machine& this_pc() { return *current_machine; }
-inline bool has_pc() { return current_machine != nullptr; }
 
 // cli ... sti: holds interrupts back for its lifetime and delivers whatever
 // became pending when it ends.

@@ -25,7 +25,6 @@ class Pic final : public PortDevice {
   bool requested() const { return (irr_ & static_cast<std::uint8_t>(~imr_)) != 0; }
   // The CPU took the interrupt: request becomes in-service.
   void acknowledge(int irq);
-  bool any_pending() const { return next().has_value(); }
   // Between the CPU taking the interrupt and its end of interrupt.
   bool in_service(int irq) const { return (isr_ >> irq) & 1u; }
   std::uint8_t mask() const { return imr_; }

@@ -66,11 +66,6 @@ void VirtualClock::set_horizon(Micros t) {
   changed();
 }
 
-Micros VirtualClock::horizon() {
-  Lock lock(mutex_);
-  return horizon_;
-}
-
 Micros VirtualClock::next_due() const {
   Micros due = kNever;
   for (const auto& [at, id] : queue_) {
@@ -87,7 +82,7 @@ Micros VirtualClock::next_due() const {
   return due;
 }
 
-void VirtualClock::fire_due(Lock& lock) {
+void VirtualClock::fire_due() {
   // Timers run with the clock held: every machine is blocked, so they run
   // alone, and the recursive mutex lets them wake machines and schedule more.
   firing_ = true;
@@ -98,10 +93,9 @@ void VirtualClock::fire_due(Lock& lock) {
     if (!node.empty()) node.mapped().fn();
   }
   firing_ = false;
-  (void)lock;
 }
 
-bool VirtualClock::advance(Lock& lock) {
+bool VirtualClock::advance() {
   if (firing_) return false;
   for (const Waiter* w : waiters_) {
     if (w->woken || (w->blocked && w->deadline <= now_)) return false;
@@ -116,7 +110,7 @@ bool VirtualClock::advance(Lock& lock) {
     return false;
   }
   now_ = std::max(now_, due);
-  fire_due(lock);
+  fire_due();
   changed();
   return true;
 }
@@ -133,7 +127,7 @@ void VirtualClock::wait(Waiter& w, Micros deadline, WaitKind kind) {
   w.kind = kind;
   ++blocked_;
   while (!w.woken && now_ < w.deadline) {
-    if (blocked_ == static_cast<int>(waiters_.size()) && advance(lock)) continue;
+    if (blocked_ == static_cast<int>(waiters_.size()) && advance()) continue;
     cv_.wait(lock);
   }
   w.blocked = false;
@@ -158,20 +152,9 @@ bool VirtualClock::settle(std::chrono::milliseconds timeout) {
       now_ = std::max(now_, horizon_);
       return true;
     }
-    if (blocked_ == static_cast<int>(waiters_.size()) && advance(lock)) continue;
+    if (blocked_ == static_cast<int>(waiters_.size()) && advance()) continue;
     if (cv_.wait_until(lock, until) == std::cv_status::timeout) return quiet();
   }
-}
-
-void VirtualClock::advance_to(Micros t) {
-  Lock lock(mutex_);
-  horizon_ = std::max(horizon_, t);
-  while (!queue_.empty() && queue_.begin()->first <= t) {
-    now_ = std::max(now_, queue_.begin()->first);
-    fire_due(lock);
-  }
-  now_ = std::max(now_, t);
-  changed();
 }
 
 }  // namespace pc

@@ -32,12 +32,9 @@ class VirtualClock final : public Clock {
 
   // Lets idle waits and background timers run up to t.
   void set_horizon(Micros t);
-  Micros horizon();
   // Waits (in real time, at most timeout) until every attached machine waits
   // with nothing due; false on time-out, which means a program is busy.
   bool settle(std::chrono::milliseconds timeout);
-  // With no machine attached: fires every timer due up to t and sets now to t.
-  void advance_to(Micros t);
 
  private:
   struct Timer {
@@ -48,10 +45,10 @@ class VirtualClock final : public Clock {
   // With everything blocked: moves time to the next thing due and fires the
   // timers due then. False when nothing is due (settled) or a machine is about
   // to run anyway.
-  bool advance(Lock& lock);
+  bool advance();
   Micros next_due() const;
   bool quiet() const;
-  void fire_due(Lock& lock);
+  void fire_due();
   void changed();
 
   std::recursive_mutex mutex_;
