@@ -135,8 +135,9 @@ bool Machine::service() {
     for (auto& fn : work) fn();
     changed = true;
   }
-  // The host side can only have news after a wake or a port access: the
-  // hooks are skipped at the accesses in between (video, keys, the clock).
+  // The host side can only have news after a wake, a port write or a device's
+  // request (a read that freed room): the hooks are skipped at the accesses
+  // in between (video, keys, the clock, most port reads).
   // Cleared (with a full barrier) before the hooks look, so news that comes
   // meanwhile is seen now or at the next access, never lost.
   if (hooks_due_.load(std::memory_order_relaxed) && hooks_due_.exchange(false)) {
