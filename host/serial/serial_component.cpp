@@ -4,6 +4,7 @@
 
 #include "host/serial/basic_lines.h"
 #include "host/serial/device_line.h"
+#include "host/serial/net_line.h"
 #include "host/serial/notices.h"
 #include "host/serial/pty_line.h"
 #include "pc/uart.h"
@@ -12,18 +13,22 @@ namespace host::serial {
 
 namespace {
 
-enum class Kind { Unset, Device, Pty, Sim, None };
+enum class Kind { Unset, Device, Pty, Sim, None, Net };
 
 struct PortChoice {
   Kind kind = Kind::Unset;
   std::string path;
+  NetEndpoint endpoint;
 };
 
 std::string parse_port(const std::string& v, PortChoice& out) {
   if (v == "pty") out = {Kind::Pty, {}};
   else if (v == "sim") out = {Kind::Sim, {}};
   else if (v == "none") out = {Kind::None, {}};
-  else if (v.rfind("tcp:", 0) == 0 || v.rfind("rfc2217:", 0) == 0) return "network serial ports are not supported yet";
+  else if (is_net_endpoint(v)) {
+    out = {Kind::Net, {}, {}};
+    return parse_net_endpoint(v, out.endpoint);
+  }
   else if (v.empty()) return "expected a device path, pty, sim or none";
   else out = {Kind::Device, v};
   return {};
@@ -40,7 +45,7 @@ class SerialComponent final : public Component {
  public:
   void add_options(Settings& settings) override {
     for (int n = 1; n <= 4; ++n) {
-      settings.add({"com" + std::to_string(n), "PATH|pty|sim|none",
+      settings.add({"com" + std::to_string(n), "PATH|pty|sim|none|tcp:HOST:PORT|rfc2217://HOST:PORT",
                     "what COM" + std::to_string(n) + " is connected to (default: the built-in simulator)",
                     [this, n](const std::string& v) { return parse_port(v, choices_[n - 1]); }});
     }
@@ -100,6 +105,10 @@ class SerialComponent final : public Component {
       }
       case Kind::Device:
         line = DeviceLine::open({name, choice.path, lock_dir_}, error);
+        if (!line) return false;
+        break;
+      case Kind::Net:
+        line = NetLine::open({.name = name, .endpoint = choice.endpoint}, error);
         if (!line) return false;
         break;
     }
