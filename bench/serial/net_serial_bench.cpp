@@ -27,6 +27,7 @@
 #include "host/serial/net_line.h"
 #include "host/serial/notices.h"
 #include "host/serial/pty_line.h"
+#include "pc/console.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
 #include "tests/serial/host_support.h"

@@ -56,7 +56,7 @@ void FdLine::start(int fd) {
 
 void FdLine::publish_end(int fd) {
   // A device keeps its kernel queue short, which only the I/O thread watches.
-  const bool direct = fd >= 0 && direct_writes() && !output_queue(fd).has_value();
+  const bool direct = fd >= 0 && !output_queue(fd).has_value();
   std::lock_guard lock(end_mutex_);
   direct_fd_ = direct ? fd : -1;
 }
@@ -145,10 +145,14 @@ bool FdLine::serve(int fd) {
     return false;
   }
   if (want_out && (ev & POLLOUT)) {
+    // Under the lock, so that a byte from the machine's thread goes only
+    // between whole messages (a partial write leaves out_pending_ set).
+    std::unique_lock lock(end_mutex_);
     const ssize_t w = write(fd, out_.data(), out_.size());
     if (w < 0) return errno == EAGAIN || errno == EINTR;
     out_.erase(out_.begin(), out_.begin() + w);
     out_pending_.store(out_.size());
+    lock.unlock();
     notify();
   }
   return true;
@@ -243,8 +247,9 @@ bool FdLine::writable() {
 // A byte with nothing queued before it leaves from the machine's thread, so
 // a key reaches the line without waiting for the I/O thread to wake up.
 bool FdLine::send_at_once(std::uint8_t byte) {
+  if (!passes_as_is(byte)) return false;
   std::unique_lock lock(end_mutex_, std::try_to_lock);
-  if (!lock.owns_lock() || direct_fd_ < 0) return false;
+  if (!lock.owns_lock() || direct_fd_ < 0 || out_pending_.load() != 0) return false;
   pollfd p{direct_fd_, POLLOUT, 0};
   if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return false;
   return ::write(direct_fd_, &byte, 1) == 1;

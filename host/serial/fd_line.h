@@ -84,9 +84,9 @@ class FdLine : public pc::SerialLine {
   // Once a round, before the thread sleeps: reading says whether the end is
   // read now. Returns the milliseconds until the next call is due, or -1.
   virtual int service(bool reading) { (void)reading; return -1; }
-  // The machine's thread may write a byte straight to the end: true where
-  // bytes go to the end as they are.
-  virtual bool direct_writes() const { return true; }
+  // The machine's thread may write this byte straight to the end when
+  // nothing is queued before it (any thread; the default: every byte).
+  virtual bool passes_as_is(std::uint8_t byte) const { (void)byte; return true; }
 
  private:
   void run();

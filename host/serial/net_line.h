@@ -54,7 +54,8 @@ class NetLine final : public FdLine {
   void decode(int fd, const std::uint8_t* bytes, std::size_t n) override;
   void encode(const std::uint8_t* bytes, std::size_t n) override;
   int service(bool reading) override;
-  bool direct_writes() const override { return !options_.endpoint.com_port; }
+  // A byte Telnet escapes goes through the session.
+  bool passes_as_is(std::uint8_t byte) const override { return !options_.endpoint.com_port || byte != 0xFF; }
   void lost() override;
   int wait_for_return(int wake_fd) override;
 
