@@ -6,11 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 #include "host/serial/net_line.h"
-#include "host/serial/notices.h"
 #include "pc/uart.h"
 #include "tests/serial/host_support.h"
 #include "tests/serial/ser2net.h"
@@ -93,8 +91,7 @@ struct NetFixture : ::testing::Test {
   headless::HeadlessPc pc;
   pc::SerialPorts ports{pc.machine()};
   std::unique_ptr<NetLine> line;
-  std::mutex notices_mutex;
-  std::vector<std::string> notices;
+  serial_test::NoticeLog notices;
   bool started = false;  // a program ran (and must be joined)
 
   void open(Ser2net::Accepter accepter) {
@@ -102,10 +99,6 @@ struct NetFixture : ::testing::Test {
     termios raw = device_termios(device->master);
     cfmakeraw(&raw);
     tcsetattr(device->master, TCSANOW, &raw);  // no echo before ser2net has it
-    host::serial::set_notice_sink([this](const std::string& n) {
-      std::lock_guard lock(notices_mutex);
-      notices.push_back(n);
-    });
     server = std::make_unique<Ser2net>(device->slave, accepter);
     ASSERT_TRUE(server->start()) << "ser2net did not listen";
     NetEndpoint endpoint;
@@ -123,12 +116,6 @@ struct NetFixture : ::testing::Test {
     ports.com(1).connect(nullptr);
     line.reset();
     server.reset();
-    host::serial::set_notice_sink({});
-  }
-  int notices_with(const std::string& part) {
-    std::lock_guard lock(notices_mutex);
-    return static_cast<int>(
-        std::count_if(notices.begin(), notices.end(), [&](const auto& n) { return n.find(part) != std::string::npos; }));
   }
 };
 
@@ -237,8 +224,8 @@ TEST_F(NetFixture, AKilledServerIsSurvivedAndRejoined) {
 
   EXPECT_EQ(got, "onetwo");
   EXPECT_EQ(msr_gone & 0xF0, 0);  // CTS, DSR and CD gone with the server
-  EXPECT_EQ(notices_with("went away"), 1);
-  EXPECT_EQ(notices_with("is back"), 1);
+  EXPECT_EQ(notices.count("went away"), 1);
+  EXPECT_EQ(notices.count("is back"), 1);
   // Only what was sent after the return, once: nothing of the time between.
   EXPECT_EQ(serial_test::read_exactly(device->master, 4, 500ms), "TWO");
 }
