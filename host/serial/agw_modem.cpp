@@ -37,7 +37,7 @@ tnc::LinkConfig bridge_link_config() {
   tnc::LinkConfig c;
   c.bit_rate = 1'000'000'000;  // the bridge is not air: frames pass at once
   c.latency = 0;
-  c.frames_in_flight = 64;
+  c.frames_in_flight = 2;
   return c;
 }
 
