@@ -148,7 +148,7 @@ bool FdLine::serve(int fd) {
     // Under the lock, so that a byte from the machine's thread goes only
     // between whole messages (a partial write leaves out_pending_ set).
     std::unique_lock lock(end_mutex_);
-    const ssize_t w = write(fd, out_.data(), out_.size());
+    const ssize_t w = write_end(fd, out_.data(), out_.size());
     if (w < 0) return errno == EAGAIN || errno == EINTR;
     out_.erase(out_.begin(), out_.begin() + w);
     out_pending_.store(out_.size());
@@ -252,7 +252,7 @@ bool FdLine::send_at_once(std::uint8_t byte) {
   if (!lock.owns_lock() || direct_fd_ < 0 || out_pending_.load() != 0) return false;
   pollfd p{direct_fd_, POLLOUT, 0};
   if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return false;
-  return ::write(direct_fd_, &byte, 1) == 1;
+  return write_end(direct_fd_, &byte, 1) == 1;
 }
 
 void FdLine::send(std::uint8_t byte) {

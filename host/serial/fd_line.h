@@ -9,6 +9,8 @@
 // holding empty" follows the small transmit ring. When the end goes away the
 // line acts as nothing connected and, where the end can come back, waits
 // for it and reprograms it with the UART's current settings.
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -84,6 +86,8 @@ class FdLine : public pc::SerialLine {
   // Once a round, before the thread sleeps: reading says whether the end is
   // read now. Returns the milliseconds until the next call is due, or -1.
   virtual int service(bool reading) { (void)reading; return -1; }
+  // Writes to the end (either thread); a socket's end says no SIGPIPE.
+  virtual ssize_t write_end(int fd, const void* bytes, std::size_t n) { return ::write(fd, bytes, n); }
   // The machine's thread may write this byte straight to the end when
   // nothing is queued before it (any thread; the default: every byte).
   virtual bool passes_as_is(std::uint8_t byte) const { (void)byte; return true; }

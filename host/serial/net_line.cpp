@@ -1,6 +1,5 @@
 #include "host/serial/net_line.h"
 
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -8,8 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "host/serial/notices.h"
 
@@ -25,6 +22,10 @@ constexpr std::uint8_t kCableLines = pc::modem::kCts | pc::modem::kDsr | pc::mod
 // A server that vanished without closing (a board switched off, a cable
 // pulled) is noticed within about half a minute even when the line is idle.
 void tune_socket(int fd) {
+  // A fixed window: a program that takes nothing holds the server off after
+  // this much rather than after megabytes of autotuning (still minutes of
+  // data at any serial speed).
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveWindow, sizeof kReceiveWindow);
   const int one = 1, idle = 10, interval = 5, count = 3;
   const unsigned user_timeout_ms = 30000;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // a key goes out as typed
@@ -56,17 +57,7 @@ std::string parse_net_endpoint(const std::string& value, NetEndpoint& out) {
   } else {
     return "expected tcp:HOST:PORT or rfc2217://HOST:PORT";
   }
-  const auto colon = rest.rfind(':');
-  if (colon == std::string::npos || colon == 0) return "expected HOST:PORT after the scheme";
-  std::string host = rest.substr(0, colon);
-  const std::string port = rest.substr(colon + 1);
-  if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (host.empty()) return "expected a host name or address";
-  const bool digits = !port.empty() && port.size() <= 5 && std::all_of(port.begin(), port.end(), ::isdigit);
-  if (!digits || std::stoul(port) == 0 || std::stoul(port) > 65535) return "expected a port number from 1 to 65535";
-  out.host = host;
-  out.port = port;
-  return {};
+  return parse_host_port(rest, out);
 }
 
 std::unique_ptr<NetLine> NetLine::open(const NetOptions& options, std::string& error) {
@@ -82,54 +73,13 @@ NetLine::NetLine(const NetOptions& options)
 
 NetLine::~NetLine() { stop(); }
 
-// Connects to the server within the time-out, giving way when the line closes.
 int NetLine::connect_end(std::string& error) {
-  const std::string where = options_.name + ": " + options_.endpoint.text() + ": ";
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (const int rc = getaddrinfo(options_.endpoint.host.c_str(), options_.endpoint.port.c_str(), &hints, &found)) {
-    error = where + gai_strerror(rc);
+  const int fd = connect_tcp(options_.endpoint, options_.connect_timeout, [this] { return stopping(); }, error);
+  if (fd < 0) {
+    error = options_.name + ": " + options_.endpoint.text() + ": " + error;
     return -1;
   }
-  int fd = -1;
-  error = where + "no address";
-  for (addrinfo* a = found; a && fd < 0 && !stopping(); a = a->ai_next) {
-    fd = socket(a->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) continue;
-    // A fixed window, set before connecting: a program that takes nothing holds
-    // the server off after this much rather than after megabytes of autotuning
-    // (still minutes of data at any serial speed).
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveWindow, sizeof kReceiveWindow);
-    int err = connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
-    if (err == EINPROGRESS) {
-      const auto end = std::chrono::steady_clock::now() + options_.connect_timeout;
-      err = ETIMEDOUT;
-      while (!stopping()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        pollfd p{fd, POLLOUT, 0};
-        // Short slices, so that closing the port is not held up by a dead host.
-        const int r = ::poll(&p, 1, static_cast<int>(std::min<long>(left.count(), 100)));
-        if (r < 0 && errno != EINTR) break;
-        if (r > 0) {
-          socklen_t len = sizeof err;
-          getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-          break;
-        }
-      }
-    }
-    if (err != 0) {
-      error = where + std::strerror(err);
-      close(fd);
-      fd = -1;
-    }
-  }
-  freeaddrinfo(found);
-  if (fd < 0) return -1;
   tune_socket(fd);
-  error.clear();
   if (options_.endpoint.com_port) {
     begin_session();
   } else {

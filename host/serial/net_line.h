@@ -8,6 +8,8 @@
 // from the socket, so TCP holds the far end off. A connection that is lost
 // is reported once and the port acts as nothing connected; it is tried again
 // with growing pauses and, once back, set up again as the program left it.
+#include <sys/socket.h>
+
 #include <chrono>
 #include <memory>
 #include <set>
@@ -15,13 +17,12 @@
 
 #include "host/serial/com_port_session.h"
 #include "host/serial/fd_line.h"
+#include "host/serial/tcp_client.h"
 
 namespace host::serial {
 
-struct NetEndpoint {
-  bool com_port = false;  // rfc2217:// rather than tcp:
-  std::string host;
-  std::string port;
+struct NetEndpoint : HostPort {
+  bool com_port = false;     // rfc2217:// rather than tcp:
   std::string text() const;  // "host:port", for notices
 };
 
@@ -54,6 +55,7 @@ class NetLine final : public FdLine {
   void decode(int fd, const std::uint8_t* bytes, std::size_t n) override;
   void encode(const std::uint8_t* bytes, std::size_t n) override;
   int service(bool reading) override;
+  ssize_t write_end(int fd, const void* bytes, std::size_t n) override { return ::send(fd, bytes, n, MSG_NOSIGNAL); }
   // A byte Telnet escapes goes through the session.
   bool passes_as_is(std::uint8_t byte) const override { return !options_.endpoint.com_port || byte != 0xFF; }
   void lost() override;

@@ -45,7 +45,7 @@ TEST(NetEndpoints, ParseOrSayWhatIsWrong) {
       {"tcp:host:0", false, "", "", "1 to 65535"},
       {"tcp:host:65536", false, "", "", "1 to 65535"},
       {"tcp:host:telnet", false, "", "", "1 to 65535"},
-      {"rfc2217://[]:2217", true, "", "", "host"},
+      {"rfc2217://[]:2217", true, "", "", "HOST:PORT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
