@@ -1,6 +1,7 @@
 #pragma once
-// A serial line whose far end is a host file descriptor (a pty master or a
-// tty device), moved by one I/O thread.
+// A serial line whose far end is a host file descriptor (a pty master, a
+// tty device, a socket to a network serial server), moved by one I/O thread;
+// a protocol on the stream (Telnet) plugs in through decode() and encode().
 //
 // Back-pressure is real: the thread reads only while the program's RTS is
 // raised and the receive ring has room, so the kernel's buffers fill and a
