@@ -7,11 +7,11 @@
 #include "terminal/capture/capture.h"
 #include "terminal/capture/printer.h"
 #include "terminal/core/builtin_settings.h"
-#include "pc/dos/dos.h"
 #include "terminal/core/images.h"
 #include "terminal/core/main_loop.h"
 #include "terminal/core/status.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/files/listing.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
 
@@ -87,9 +87,8 @@ void StartUp() {
   Crt().clrscr();
   Crt().writeln("Initializing...  ");
 
-  term.CurrentDrive = static_cast<char>('A' + pc::dos::current_drive());
-  term.CurrentDir.assign(pc::dos::current_path().value);
-  term.StartDirectory.assign(term.CurrentDir.view());
+  files::ListingInit(files::ListingStyle::Terminal);
+  term.StartDirectory.assign(files::Files().CurrentDir.view());
 
   for (auto& slot : term.TypeAheadBuffer) slot.clear();
   term.TypedLine.clear();

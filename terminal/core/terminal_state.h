@@ -30,9 +30,7 @@ struct Terminal {
   std::uint8_t typeAheadCount = 0;                   // 11 means full
 
   bool RxHighlight = false;
-  PString<80> StartDirectory;
-  PString<80> CurrentDir;
-  char CurrentDrive = 'C';
+  PString<80> StartDirectory;  // the current drive and directory live with the listing
   std::uint8_t startVideoMode = 3;
   // A receive capture file is open (its byte count then owns the clock's
   // place on the status line).
