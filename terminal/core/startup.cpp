@@ -12,6 +12,7 @@
 #include "terminal/core/status.h"
 #include "terminal/core/terminal_state.h"
 #include "terminal/files/listing.h"
+#include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
 
@@ -59,6 +60,7 @@ void StartUp() {
   auto& s = screen::Screen();
   ResetTerminalState();
   capture::ResetCapture();
+  files::ResetRxFile();
   BuildImages();
   term.startVideoMode = pc.memory().peek(pc::bda::kSegment, pc::bda::kVideoMode);
   screen::ScreenInit();
