@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,8 @@ class RavlinInPty {
     return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
   }
   void signal(int sig) { kill(pid_, sig); }
+  // The program's start directory, drive C:.
+  const std::filesystem::path& dir() const { return dir_; }
   void type(const std::string& bytes) { [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size()); }
   std::string row(int r) { return probe.row_text(r - 1); }
   int wait_exit() {
@@ -168,6 +172,51 @@ TEST(RavlinEndToEnd, WorksWithTncsimOnAPty) {
   ASSERT_FALSE(tncsim.path().empty());
   RavlinInPty p({"--com3=" + tncsim.path()});
   WorkingStation(p);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// F5 sends a text file to the robot, which sends every line back; Alt-F5
+// has the lines that come back written to a file.
+TEST(RavlinEndToEnd, SendsATextFileAndCapturesWhatComesBack) {
+  TncsimOnPty tncsim;
+  ASSERT_FALSE(tncsim.path().empty());
+  RavlinInPty p({"--com3=" + tncsim.path()});
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  std::ofstream(p.dir() / "NOTE.TXT", std::ios::binary) << "first line\r\nsecond\tline\r\n";
+  p.type("\033OP");  // F1: command mode (the TNC may echo what is typed there)
+  ASSERT_TRUE(p.wait_for("cmd:"));
+  p.type("C ROBOT\r");
+  ASSERT_TRUE(p.wait_for("*** CONNECTED to ROBOT"));
+
+  p.type("\033[15;3~");  // Alt-F5
+  ASSERT_TRUE(p.wait_for(" Name of OUTPUT file --> "));
+  p.type("CAP.TXT\r");
+  ASSERT_TRUE(p.wait_for("Rxfile open."));
+
+  p.type("\033[15~");  // F5
+  ASSERT_TRUE(p.wait_for("Mask : "));
+  p.type("N*.TXT\r");  // not the capture file
+  ASSERT_TRUE(p.wait_for("to   S E N D."));
+  p.type("\r");
+  ASSERT_TRUE(p.wait_for("NOTE.TXT has been sent."));
+  ASSERT_TRUE(p.wait_for("ROBOT> first line"));
+  ASSERT_TRUE(p.wait_for("ROBOT> secondline"));  // the TAB is not sent
+
+  p.type("\033[15;3~");  // Alt-F5 again closes the file
+  ASSERT_TRUE(p.wait_for("bytes written to disk."));
+  const std::string captured = ReadFile(p.dir() / "CAP.TXT");
+  EXPECT_NE(captured.find("ROBOT> first line\r\n"), std::string::npos) << captured;
+  EXPECT_NE(captured.find("ROBOT> secondline\r\n"), std::string::npos) << captured;
+
+  p.type("\033q");  // Alt-Q
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
