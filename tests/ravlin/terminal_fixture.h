@@ -30,6 +30,8 @@ class Terminal : public ::testing::Test {
     drives_ = std::make_unique<headless::Drives>(*pc_);
     tree.make_dir("RADIO");
     drives_->mount('C', tree.path());
+    for (auto& [letter, fs] : more_drives_) drives_->mount(letter, std::move(fs));
+    more_drives_.clear();
     pc_->machine().dos().change_dir("\\RADIO");
     pc_->machine().dos().printer().set_sink(&printer);
     ports_->com(3).connect(&line);
@@ -43,6 +45,9 @@ class Terminal : public ::testing::Test {
       pc_->join();
     }
   }
+
+  // A drive of the test's own, mounted when the program starts.
+  void AddDrive(char letter, std::unique_ptr<pc::dos::FileSystem> fs) { more_drives_.emplace_back(letter, std::move(fs)); }
 
   headless::HeadlessPc& pc() { return *pc_; }
   pc::SerialPorts& ports() { return *ports_; }
@@ -90,6 +95,7 @@ class Terminal : public ::testing::Test {
   std::unique_ptr<headless::HeadlessPc> pc_;
   std::unique_ptr<headless::Drives> drives_;
   std::unique_ptr<pc::SerialPorts> ports_;
+  std::vector<std::pair<char, std::unique_ptr<pc::dos::FileSystem>>> more_drives_;
 };
 
 }  // namespace ravlin_test
