@@ -38,15 +38,16 @@ constexpr FlagLine kFlagLines[kDirectoryCount] = {
 constexpr int kFlagRow = 15, kDirectoryCol = 24;
 
 struct Sample {
+  const char* summary_name;
   const char* name;
   const char* change;
   std::uint8_t StationConfig::*attr;
 };
 constexpr Sample kSamples[] = {
-    {" RX_DATA ", " Change RX_DATA attributes", &StationConfig::rx_data},
-    {" TX_DATA ", " Change TX_DATA attributes", &StationConfig::tx_data},
-    {" STATUS  ", " Change STATUS attributes", &StationConfig::status},
-    {" DIRECT  ", " Change DIRECT attributes", &StationConfig::direct},
+    {" RX DATA ", " RX_DATA ", " Change RX_DATA attributes", &StationConfig::rx_data},
+    {" TX DATA ", " TX_DATA ", " Change TX_DATA attributes", &StationConfig::tx_data},
+    {" STATUS  ", " STATUS  ", " Change STATUS attributes", &StationConfig::status},
+    {" DIRECT  ", " DIRECT  ", " Change DIRECT attributes", &StationConfig::direct},
 };
 
 void put(int row, int col, const char* text) { winlib::screen_put_text(row, col, text, 0); }
@@ -84,7 +85,7 @@ void draw_summary() {
   put_line(6, 50, '=', 19);
   for (int i = 0; i < 4; ++i) {
     put(7 + i, 53, "   ");
-    winlib::screen_put_text_attr(7 + i, 56, kSamples[i].name, c.*kSamples[i].attr, 0);
+    winlib::screen_put_text_attr(7 + i, 56, kSamples[i].summary_name, c.*kSamples[i].attr, 0);
   }
 
   put(13, 3, "   4.             XFER SYSTEM FLAGS AND DIRECTORIES ");
