@@ -1,6 +1,5 @@
 // The real ravlin in a pty, read back through a terminal emulator.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,64 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminal/vterm_probe.h"
+#include "tests/terminal/program_in_pty.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using terminal_test::VtermProbe;
+using terminal_test::ProgramInPty;
+using terminal_test::ScratchDir;
 
-class RavlinInPty {
+// ravlin in a directory of its own, without its banner.
+class RavlinInPty : public ScratchDir, public ProgramInPty {
  public:
-  explicit RavlinInPty(std::vector<std::string> options) {
-    dir_ = std::filesystem::temp_directory_path() / ("ravlin-e2e-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      if (::chdir(dir_.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      std::vector<char*> argv{const_cast<char*>("ravlin"), const_cast<char*>("--sound=none")};
-      for (auto& o : options) argv.push_back(o.data());
-      argv.push_back(const_cast<char*>("B"));
-      argv.push_back(nullptr);
-      execv(RAVLIN_PATH, argv.data());
-      _exit(127);
-    }
-  }
-  ~RavlinInPty() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s) {
-    return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
-  }
-  void signal(int sig) { kill(pid_, sig); }
-  void type(const std::string& bytes) { [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size()); }
-  std::string row(int r) { return probe.row_text(r - 1); }
-  int wait_exit() {
-    EXPECT_TRUE(probe.read_to_end(master_));
-    int status = -1;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return status;
-  }
-
-  VtermProbe probe{25, 80};
+  explicit RavlinInPty(std::vector<std::string> options)
+      : ScratchDir("ravlin-e2e"), ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options)), path()) {}
 
  private:
-  std::filesystem::path dir_;
-  pid_t pid_ = -1;
-  int master_ = -1;
-  bool reaped_ = false;
+  static std::vector<std::string> with_banner_off(std::vector<std::string> options) {
+    options.insert(options.begin(), "--sound=none");
+    options.push_back("B");
+    return options;
+  }
 };
 
 // tncsim on a pty of its own; its first line of output names the pty.
