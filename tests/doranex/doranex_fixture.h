@@ -13,6 +13,7 @@
 #include "tests/ravlin/fakes.h"
 #include "tests/support/drives.h"
 #include "tests/support/headless.h"
+#include "tests/support/program_fixture.h"
 #include "xfer/shell/main_screen.h"
 #include "xfer/shell/station_config.h"
 
@@ -29,7 +30,7 @@ inline std::string config_bytes(const xfer::StationConfig& c) {
   return std::string(reinterpret_cast<const char*>(bytes), xfer::kConfigBytes);
 }
 
-class Doranex : public ::testing::Test {
+class Doranex : public headless::ProgramFixture {
  protected:
   // With a configuration file the program starts on its main screen.
   void Start(bool with_config = true, headless::Options options = {}) {
@@ -49,57 +50,19 @@ class Doranex : public ::testing::Test {
     pc_->start([] { return xfer::doranex_main(); });
     ASSERT_TRUE(pc_->settle());
   }
-  void TearDown() override {
-    if (pc_ && !pc_->finished()) {
-      pc_->machine().request_exit(0);
-      pc_->join();
-    }
-  }
-
-  headless::HeadlessPc& pc() { return *pc_; }
   headless::Drives& drives() { return *drives_; }
 
   void Receive(std::string_view text) {
     line.push(text);
     ASSERT_TRUE(pc_->settle());
   }
-  void Key(pc::Key k) {
-    pc_->key(k);
-    ASSERT_TRUE(pc_->settle());
-  }
-  void Type(std::string_view text) {
-    pc_->type(text);
-    ASSERT_TRUE(pc_->settle());
-  }
   void Connect(std::string_view report = "*** CONNECTED to QX2BBB\r\n") { Receive(report); }
-  template <typename F>
-  auto OnPc(F fn) {
-    using R = decltype(fn());
-    R result{};
-    bool done = false;
-    pc_->machine().post([&] {
-      result = fn();
-      done = true;
-    });
-    EXPECT_TRUE(pc_->settle());
-    EXPECT_TRUE(done);
-    return result;
-  }
-  std::string Row(int r) { return pc_->row(r); }
-  // The first row (1-based) holding text; 0 if none.
-  int RowOf(std::string_view text) {
-    for (int r = 1; r <= 25; ++r) {
-      if (Row(r).find(text) != std::string::npos) return r;
-    }
-    return 0;
-  }
   std::string Saved() { return tree.read("STATION/DORANEX.CFG"); }
 
   ravlin_test::ScriptedLine line;
   headless::TempTree tree;
 
  private:
-  std::unique_ptr<headless::HeadlessPc> pc_;
   std::unique_ptr<headless::Drives> drives_;
   std::unique_ptr<pc::SerialPorts> ports_;
 };

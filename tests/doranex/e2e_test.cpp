@@ -82,6 +82,12 @@ TEST(DoranexEndToEnd, FirstStartConnectBrowseSaveAndRestart) {
     ASSERT_TRUE(p.wait_for("Directory of C:\\LOGS")) << p.row(1);
     ASSERT_TRUE(p.wait_for("QSO.TXT"));
     p.esc_then("│ROBOT ");
+
+    // The TNC's disconnect report clears the call again.
+    p.type(kF1);
+    p.type("D\r");
+    ASSERT_TRUE(p.wait_for("*** DISCONNECTED"));
+    ASSERT_TRUE(p.wait_for("│No Connect")) << p.row(20);
     p.quit();
   }
 
