@@ -133,6 +133,9 @@ TEST_F(Browser, EnterGoesIntoSubdirectoriesAndBackUp) {
   EXPECT_EQ(Row(3).substr(0, 32), "  ..              INNER.TXT     ");
   Type("\r");  // ".."
   EXPECT_NE(Row(1).find(" Directory of C:\\STATION "), std::string::npos);
+  Key(extended(pc::scan::kLeft));
+  Type("\r");  // a file: F7 shows the browser again
+  EXPECT_NE(Row(19).find(" View/Change Directory "), std::string::npos);
   Key(typed('\x1b'));
   EXPECT_EQ(Row(20).substr(1, 10), "No Connect");
 }
