@@ -136,8 +136,10 @@ TEST_F(Browser, EnterGoesIntoSubdirectoriesAndBackUp) {
   Key(extended(pc::scan::kLeft));
   Type("\r");  // a file: F7 shows the browser again
   EXPECT_NE(Row(19).find(" View/Change Directory "), std::string::npos);
+  EXPECT_TRUE(pc().machine().video().cursor_shape().hidden());
   Key(typed('\x1b'));
   EXPECT_EQ(Row(20).substr(1, 10), "No Connect");
+  EXPECT_FALSE(pc().machine().video().cursor_shape().hidden());
 }
 
 TEST_F(Browser, DelRemovesAFileAfterYes) {

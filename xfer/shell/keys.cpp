@@ -76,6 +76,8 @@ void view_directories() {
     dir_read("*.*");
   } while (dir_browse(" View/Change Directory ") != 0);
   set_deleting_allowed(false);
+  // Typing goes on with the cursor in the send window.
+  winlib::cursor_shape(1);
 }
 
 void command_key(std::uint8_t scan) {
