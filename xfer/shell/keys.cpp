@@ -1,6 +1,5 @@
 #include "xfer/shell/keys.h"
 
-#include <cstring>
 
 #include "pc/keys.h"
 #include "winlib/screen.h"
