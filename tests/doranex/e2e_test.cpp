@@ -44,7 +44,7 @@ std::uintmax_t size_of(const std::filesystem::path& p) {
 }
 
 TEST(DoranexEndToEnd, FirstStartConnectBrowseSaveAndRestart) {
-  ScratchDir dir("doranex-e2e");
+  ScratchDir dir;
   std::filesystem::create_directories(dir.path() / "LOGS");
   std::ofstream(dir.path() / "LOGS" / "QSO.TXT") << "73\n";
 

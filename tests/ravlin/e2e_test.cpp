@@ -16,13 +16,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using terminal_test::ProgramInPty;
-using terminal_test::ScratchDir;
 
 // ravlin in a directory of its own, without its banner.
-class RavlinInPty : public ScratchDir, public ProgramInPty {
+class RavlinInPty : public ProgramInPty {
  public:
   explicit RavlinInPty(std::vector<std::string> options)
-      : ScratchDir("ravlin-e2e"), ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options)), path()) {}
+      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options))) {}
 
  private:
   static std::vector<std::string> with_banner_off(std::vector<std::string> options) {

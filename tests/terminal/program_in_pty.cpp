@@ -1,27 +1,44 @@
 #include "tests/terminal/program_in_pty.h"
 
-#include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace terminal_test {
 
-ProgramInPty::ProgramInPty(const std::string& path, const std::vector<std::string>& args,
-                           const std::filesystem::path& dir) {
+ScratchDir::ScratchDir() {
+  std::string dir_template = (std::filesystem::temp_directory_path() / "suite-pty-XXXXXX").string();
+  if (::mkdtemp(dir_template.data()) != nullptr) path_ = dir_template;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args) : own_dir_(std::in_place) {
+  dir_ = own_dir_->path();
+  start(path, std::move(args));
+}
+
+ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir)
+    : dir_(dir) {
+  start(path, std::move(args));
+}
+
+void ProgramInPty::start(const std::string& path, std::vector<std::string> args) {
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
   pid_ = forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ == 0) {
-    if (::chdir(dir.c_str()) != 0) _exit(126);
+    if (dir_.empty() || ::chdir(dir_.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
-    std::vector<std::string> words{std::filesystem::path(path).filename().string()};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(path.c_str(), argv.data());
     _exit(127);
@@ -40,27 +57,18 @@ bool ProgramInPty::wait_for(const std::string& text, std::chrono::milliseconds t
   return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
 }
 
-void ProgramInPty::signal(int sig) { kill(pid_, sig); }
-
 void ProgramInPty::type(const std::string& bytes) {
   [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
 }
 
-std::string ProgramInPty::row(int r) { return probe.row_text(r - 1); }
+void ProgramInPty::signal(int sig) { kill(pid_, sig); }
 
-int ProgramInPty::wait_exit() {
-  EXPECT_TRUE(probe.read_to_end(master_));
+int ProgramInPty::wait_exit(std::chrono::milliseconds timeout) {
+  probe.read_to_end(master_, timeout);
   int status = -1;
   waitpid(pid_, &status, 0);
   reaped_ = true;
   return status;
 }
-
-ScratchDir::ScratchDir(const std::string& name)
-    : path_(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))) {
-  std::filesystem::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() { std::filesystem::remove_all(path_); }
 
 }  // namespace terminal_test

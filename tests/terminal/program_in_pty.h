@@ -1,10 +1,13 @@
 #pragma once
-// A real program of the suite in a pty of 80 x 25 under TERM=xterm-256color
-// and a UTF-8 locale, its screen read back through libvterm.
+// A real program of the suite in a pty of 80 x 25 (TERM=xterm-256color,
+// LC_ALL=C.UTF-8), read back through a terminal emulator: in a fresh
+// directory of its own, removed when it goes, or in one the caller keeps
+// (a program started again in the same place). Killed when it goes.
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,38 +15,45 @@
 
 namespace terminal_test {
 
-class ProgramInPty {
- public:
-  // Runs path with args (after its name) in dir, which the caller owns.
-  ProgramInPty(const std::string& path, const std::vector<std::string>& args, const std::filesystem::path& dir);
-  ~ProgramInPty();
-  ProgramInPty(const ProgramInPty&) = delete;
-  ProgramInPty& operator=(const ProgramInPty&) = delete;
-
-  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s);
-  void signal(int sig);
-  void type(const std::string& bytes);
-  std::string row(int r);  // 1-based
-  // Reads to the end and returns the wait status.
-  int wait_exit();
-
-  VtermProbe probe{25, 80};
-
- private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-  bool reaped_ = false;
-};
-
-// A fresh directory for one test's programs, removed afterwards.
+// A fresh directory under the temporary directory, removed with all it holds.
 class ScratchDir {
  public:
-  explicit ScratchDir(const std::string& name);
+  ScratchDir();
   ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
+};
+
+class ProgramInPty {
+ public:
+  ProgramInPty(const std::string& path, std::vector<std::string> args);
+  ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir);
+  ~ProgramInPty();
+  ProgramInPty(const ProgramInPty&) = delete;
+  ProgramInPty& operator=(const ProgramInPty&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s);
+  void type(const std::string& bytes);
+  void signal(int sig);
+  std::string row(int r) { return probe.row_text(r - 1); }  // 1-based
+  // Reads until the program has ended; its wait status.
+  int wait_exit(std::chrono::milliseconds timeout = 10s);
+
+  VtermProbe probe{25, 80};
+
+ private:
+  void start(const std::string& path, std::vector<std::string> args);
+
+  std::optional<ScratchDir> own_dir_;
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
 };
 
 }  // namespace terminal_test
