@@ -17,14 +17,16 @@
 namespace {
 
 using namespace std::chrono_literals;
+using terminal_test::ProgramInPty;
 
-// ravlin without sound and without its banner.
-class RavlinInPty : public terminal_test::ProgramInPty {
+// ravlin in a directory of its own, without its banner.
+class RavlinInPty : public ProgramInPty {
  public:
-  explicit RavlinInPty(std::vector<std::string> options) : ProgramInPty(RAVLIN_PATH, Args(std::move(options))) {}
+  explicit RavlinInPty(std::vector<std::string> options)
+      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options))) {}
 
  private:
-  static std::vector<std::string> Args(std::vector<std::string> options) {
+  static std::vector<std::string> with_banner_off(std::vector<std::string> options) {
     options.insert(options.begin(), "--sound=none");
     options.push_back("B");
     return options;

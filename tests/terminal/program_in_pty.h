@@ -1,11 +1,13 @@
 #pragma once
 // A real program of the suite in a pty of 80 x 25 (TERM=xterm-256color,
-// LC_ALL=C.UTF-8), in a fresh directory of its own, read back through a
-// terminal emulator. Killed, and its directory removed, when it goes.
+// LC_ALL=C.UTF-8), read back through a terminal emulator: in a fresh
+// directory of its own, removed when it goes, or in one the caller keeps
+// (a program started again in the same place). Killed when it goes.
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,23 @@
 
 namespace terminal_test {
 
+// A fresh directory under the temporary directory, removed with all it holds.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 class ProgramInPty {
  public:
   ProgramInPty(const std::string& path, std::vector<std::string> args);
+  ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir);
   ~ProgramInPty();
   ProgramInPty(const ProgramInPty&) = delete;
   ProgramInPty& operator=(const ProgramInPty&) = delete;
@@ -31,6 +47,9 @@ class ProgramInPty {
   VtermProbe probe{25, 80};
 
  private:
+  void start(const std::string& path, std::vector<std::string> args);
+
+  std::optional<ScratchDir> own_dir_;
   std::filesystem::path dir_;
   pid_t pid_ = -1;
   int master_ = -1;
