@@ -18,6 +18,12 @@ inline constexpr uint8_t kRunFlag = 0x80;
 void RunLengthEncode(std::span<const uint8_t> data, std::vector<uint8_t>& out);
 std::vector<uint8_t> RunLengthEncode(std::span<const uint8_t> data);
 
+// The most bytes coding n bytes can give: all literal blocks of 127.
+constexpr size_t RunLengthEncodedBound(size_t n) { return n + (n + kMaxRunLengthBlock - 1) / kMaxRunLengthBlock; }
+// The same coding into a buffer of the caller's, which must hold
+// RunLengthEncodedBound(data.size()) bytes; returns the bytes written.
+size_t RunLengthEncodeInto(std::span<const uint8_t> data, std::span<uint8_t> out);
+
 // Decoding state that carries over from one piece of coded data to the next,
 // so a block split between two packets decodes as one.
 struct RunLengthDecoder {
