@@ -1,5 +1,6 @@
 // The decoder on a headless CGA PC: what it draws of a file, and its report.
 #include "decoder/decoder.h"
+#include "decoder/picture_walk.h"
 
 #include <gtest/gtest.h>
 
