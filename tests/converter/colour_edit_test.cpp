@@ -28,6 +28,13 @@ void Load(PalmorFixture& p, const std::string& content) {
 
 std::vector<std::uint8_t> Header(const std::string& file) { return bytes(file.substr(0, 18)); }
 
+struct Pixel {
+  int x, y, colour;
+};
+void ExpectPixels(pc::GraphicsAdapter& g, std::initializer_list<Pixel> pixels) {
+  for (const Pixel& p : pixels) EXPECT_EQ(g.pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
 TEST(ColourKeys, RegisterKeysWrapModulo64) {
   converter::HeaderBytes h = pictures::WriteGfxHeader(pictures::DefaultGfxHeader());
   EXPECT_TRUE(converter::adjust_register(h, 'A'));
@@ -53,13 +60,7 @@ TEST(ColourEdit, Mode13DrawsThroughThePlanesAndTheBorderKeys) {
   Load(p, GfxFile(0x0D, picture));
   pc::GraphicsAdapter& g = p.machine().video().graphics();
   ASSERT_EQ(p.machine().video().mode(), 0x0D);
-  EXPECT_EQ(g.pixel(0, 0), 1);
-  EXPECT_EQ(g.pixel(1, 0), 2);
-  EXPECT_EQ(g.pixel(2, 0), 3);
-  EXPECT_EQ(g.pixel(3, 0), 15);
-  EXPECT_EQ(g.pixel(4, 0), 0);
-  EXPECT_EQ(g.pixel(0, 1), 10);
-  EXPECT_EQ(g.pixel(1, 1), 5);
+  ExpectPixels(g, {{0, 0, 1}, {1, 0, 2}, {2, 0, 3}, {3, 0, 15}, {4, 0, 0}, {0, 1, 10}, {1, 1, 5}});
   // The planes are left as the BIOS set them.
   EXPECT_EQ(g.ega()->sequencer(2), 0x0F);
   EXPECT_EQ(g.ega()->graphics_register(8), 0xFF);
@@ -87,12 +88,7 @@ TEST(ColourEdit, Mode16HasRowsOf640Pixels) {
   Load(p, GfxFile(0x10, picture));
   pc::GraphicsAdapter& g = p.machine().video().graphics();
   ASSERT_EQ(p.machine().video().mode(), 0x10);
-  EXPECT_EQ(g.pixel(637, 0), 7);
-  EXPECT_EQ(g.pixel(638, 0), 9);
-  EXPECT_EQ(g.pixel(639, 0), 12);
-  EXPECT_EQ(g.pixel(0, 1), 4);
-  EXPECT_EQ(g.pixel(1, 1), 1);
-  EXPECT_EQ(g.pixel(639, 349), 3);
+  ExpectPixels(g, {{637, 0, 7}, {638, 0, 9}, {639, 0, 12}, {0, 1, 4}, {1, 1, 1}, {639, 349, 3}});
   p.Type("\r");
   EXPECT_EQ(p.machine().video().mode(), 3);
   EXPECT_EQ(p.Exit(), 0);
@@ -174,11 +170,7 @@ TEST(ColourEdit, ShortDataLeaveTheRestCleared) {
   file.resize(18 + 40);  // 20 runs of 127 bytes: rows 0-14 and 140 bytes of row 15
   Load(p, file);
   pc::GraphicsAdapter& g = p.machine().video().graphics();
-  EXPECT_EQ(g.pixel(0, 0), 4);
-  EXPECT_EQ(g.pixel(279, 15), 4);
-  EXPECT_EQ(g.pixel(280, 15), 0);
-  EXPECT_EQ(g.pixel(0, 16), 0);
-  EXPECT_EQ(g.pixel(319, 199), 0);
+  ExpectPixels(g, {{0, 0, 4}, {279, 15, 4}, {280, 15, 0}, {0, 16, 0}, {319, 199, 0}});
   p.Type("\r");
   EXPECT_EQ(p.Exit(), 0);
 }

@@ -3,6 +3,9 @@
 // screen image itself.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "apps/pic2png/pic2png.h"
 #include "host/display/png.h"
+#include "pictures/formats/gfx_file.h"
 #include "tests/support/drives.h"
 #include "tests/terminal/program_in_pty.h"
 
@@ -23,6 +27,16 @@ std::string ScreenImage(bool mode6_marker) {
   for (std::size_t k = 0; k < image.size(); ++k) image[k] = static_cast<char>(k * 37 + k / 80);
   image[8000] = mode6_marker ? 'c' : 'x';
   return image;
+}
+
+// Reads the pty until pred holds; false after the time-out.
+bool Await(terminal_test::ProgramInPty& p, const std::function<bool()>& pred, std::chrono::seconds timeout = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    p.drain(50ms);
+  }
+  return true;
 }
 
 // pic2png of the file with these options, read back.
@@ -65,6 +79,46 @@ TEST(PalmorEndToEnd, ConvertedPicturesShowTheScreenImages) {
     ASSERT_TRUE(from_gfx && from_image);
     EXPECT_EQ(from_gfx->width, mode == 6 ? 640 : 320);
     EXPECT_TRUE(*from_gfx == *from_image);
+  }
+}
+
+// Option 4 shows a 16-colour picture; after a register key and F10 the
+// screen is what pic2png makes of the saved file.
+TEST(PalmorEndToEnd, EditedColoursShowAsTheSavedHeaderSays) {
+  namespace fs = std::filesystem;
+  for (const std::uint8_t mode : {pictures::kGfxMode320x200x16, pictures::kGfxMode640x350x16}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    headless::TempTree dir;
+    dir.make_dir("shots");
+    const pictures::GfxLayout layout = *pictures::GfxLayoutFor(mode);
+    std::vector<std::uint8_t> picture(layout.bytesPerRow * static_cast<std::size_t>(layout.height));
+    for (std::size_t k = 0; k < picture.size(); ++k) picture[k] = static_cast<std::uint8_t>(k / 7 + k / layout.bytesPerRow);
+    pictures::GfxHeader header = pictures::DefaultGfxHeader(mode);
+    for (std::size_t r = 0; r < 16; ++r) header.paletteRegisters[r] = static_cast<std::uint8_t>(63 - 4 * r);
+    const std::vector<std::uint8_t> file = pictures::WriteGfxFile(pictures::MakeGfxFile(header, picture));
+    dir.write("PIC.GFX", std::string(file.begin(), file.end()));
+
+    terminal_test::ProgramInPty p(PALMOR_PATH, {"--display=none", "--sound=none", "--snapshots=" + dir.at("shots")},
+                                  dir.path());
+    ASSERT_TRUE(p.wait_for(" PALMOR "));
+    p.type("4pic\r");
+    p.type("CCc");      // register 2 up twice, down once
+    p.type("\x1d" "0");  // F10
+    ASSERT_TRUE(Await(p, [&] { return static_cast<std::uint8_t>(dir.read("PIC.GFX")[3]) == 63 - 8 + 1; }));
+    p.type("\x1dp");
+    std::optional<host::display::Image> shown;
+    ASSERT_TRUE(Await(p, [&] {
+      for (const auto& entry : fs::directory_iterator(dir.at("shots"))) shown = host::display::read_png(entry.path());
+      return shown.has_value();
+    }));
+    const std::optional<host::display::Image> saved = Pic2png(dir, {dir.at("PIC.GFX")});
+    ASSERT_TRUE(shown && saved);
+    EXPECT_EQ(shown->width, layout.width);
+    EXPECT_TRUE(*shown == *saved);
+    p.type("\rx");
+    const int status = p.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(dir.read("PIC.GFX").substr(18), std::string(file.begin() + 18, file.end()));
   }
 }
 
