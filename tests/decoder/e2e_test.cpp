@@ -4,13 +4,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "host/display/png.h"
 #include "pictures/formats/grey_level.h"
-#include "tests/support/drives.h"
 #include "tests/terminal/program_in_pty.h"
 
 namespace {
@@ -67,21 +67,23 @@ std::string Compare(const host::display::Image& image) {
 }
 
 TEST(DecoderEndToEnd, ShowsTheGreyLevelsAsItsDotPatterns) {
-  headless::TempTree dir;
-  const std::vector<std::uint8_t> mtv = MtvOfTheImage();
-  dir.write("PIC.MTV", std::string(mtv.begin(), mtv.end()));
-  dir.make_dir("shots");
-  terminal_test::ProgramInPty p(DECODER_PATH, {"--display=none", "--sound=none", "--snapshots=" + dir.at("shots"), "PIC.MTV"},
-                                dir.path());
+  terminal_test::ProgramInPty p(DECODER_PATH, {"--display=none", "--sound=none", "--snapshots=shots", "PIC.MTV"},
+                                [](const fs::path& dir) {
+                                  const std::vector<std::uint8_t> mtv = MtvOfTheImage();
+                                  std::ofstream(dir / "PIC.MTV", std::ios::binary)
+                                      .write(reinterpret_cast<const char*>(mtv.data()), static_cast<std::streamsize>(mtv.size()));
+                                  fs::create_directory(dir / "shots");
+                                });
+  const fs::path shots = p.dir() / "shots";
   // A snapshot is taken between two accesses of the program: ask again until
   // one shows the whole picture.
   std::string difference = "no snapshot";
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
-    for (const auto& entry : fs::directory_iterator(dir.at("shots"))) fs::remove(entry.path());
+    for (const auto& entry : fs::directory_iterator(shots)) fs::remove(entry.path());
     p.type("\x1dp");
     p.drain(200ms);
-    for (const auto& entry : fs::directory_iterator(dir.at("shots"))) {
+    for (const auto& entry : fs::directory_iterator(shots)) {
       if (const std::optional<host::display::Image> image = host::display::read_png(entry.path())) difference = Compare(*image);
     }
   }
@@ -93,8 +95,7 @@ TEST(DecoderEndToEnd, ShowsTheGreyLevelsAsItsDotPatterns) {
 }
 
 TEST(DecoderEndToEnd, AMissingFileEndsAtOnce) {
-  headless::TempTree dir;
-  terminal_test::ProgramInPty p(DECODER_PATH, {"--display=none", "--sound=none", "NONE.MTV"}, dir.path());
+  terminal_test::ProgramInPty p(DECODER_PATH, {"--display=none", "--sound=none", "NONE.MTV"});
   const int status = p.wait_exit();
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

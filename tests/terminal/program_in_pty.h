@@ -1,9 +1,12 @@
 #pragma once
-// A program of the suite run for real in an 80 x 25 pty, in a directory of
-// its own, with its screen read through a VtermProbe.
+// A real program of the suite in a pty of 80 x 25 (TERM=xterm-256color,
+// LC_ALL=C.UTF-8), in a fresh directory of its own, read back through a
+// terminal emulator. Killed, and its directory removed, when it goes.
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,24 +16,27 @@ namespace terminal_test {
 
 class ProgramInPty {
  public:
-  // Runs path with args (after the program name) in dir, as a user's
-  // terminal would: TERM=xterm-256color, LC_ALL=C.UTF-8.
-  ProgramInPty(const std::string& path, const std::vector<std::string>& args, const std::string& dir);
+  // prepare, when given, fills the directory before the program starts.
+  ProgramInPty(const std::string& path, std::vector<std::string> args,
+               const std::function<void(const std::filesystem::path& dir)>& prepare = {});
   ~ProgramInPty();
   ProgramInPty(const ProgramInPty&) = delete;
   ProgramInPty& operator=(const ProgramInPty&) = delete;
 
-  void type(const std::string& bytes);
-  // Reads the screen until it shows text; false on the time-out.
+  const std::filesystem::path& dir() const { return dir_; }
   bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s);
+  void type(const std::string& bytes);
   // Reads whatever the program sends for this long.
   void drain(std::chrono::milliseconds time);
-  // Reads until the program has closed the terminal; its wait status.
+  void signal(int sig);
+  std::string row(int r) { return probe.row_text(r - 1); }  // 1-based
+  // Reads until the program has ended; its wait status.
   int wait_exit(std::chrono::milliseconds timeout = 10s);
 
   VtermProbe probe{25, 80};
 
  private:
+  std::filesystem::path dir_;
   pid_t pid_ = -1;
   int master_ = -1;
   bool reaped_ = false;
