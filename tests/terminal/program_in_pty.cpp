@@ -18,8 +18,11 @@ ScratchDir::~ScratchDir() {
   if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
-ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args) : own_dir_(std::in_place) {
+ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args,
+                           const std::function<void(const std::filesystem::path& dir)>& prepare)
+    : own_dir_(std::in_place) {
   dir_ = own_dir_->path();
+  if (prepare && !dir_.empty()) prepare(dir_);
   start(path, std::move(args));
 }
 
@@ -59,6 +62,10 @@ bool ProgramInPty::wait_for(const std::string& text, std::chrono::milliseconds t
 
 void ProgramInPty::type(const std::string& bytes) {
   [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
+}
+
+void ProgramInPty::drain(std::chrono::milliseconds time) {
+  probe.read_until(master_, [] { return false; }, time);
 }
 
 void ProgramInPty::signal(int sig) { kill(pid_, sig); }

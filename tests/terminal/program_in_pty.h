@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +31,11 @@ class ScratchDir {
 
 class ProgramInPty {
  public:
-  ProgramInPty(const std::string& path, std::vector<std::string> args);
+  // In a fresh directory of its own; prepare, when given, fills it before
+  // the program starts.
+  ProgramInPty(const std::string& path, std::vector<std::string> args,
+               const std::function<void(const std::filesystem::path& dir)>& prepare = {});
+  // In a directory the test keeps (a second run finds what the first left).
   ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir);
   ~ProgramInPty();
   ProgramInPty(const ProgramInPty&) = delete;
@@ -39,6 +44,8 @@ class ProgramInPty {
   const std::filesystem::path& dir() const { return dir_; }
   bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s);
   void type(const std::string& bytes);
+  // Reads whatever the program sends for this long.
+  void drain(std::chrono::milliseconds time);
   void signal(int sig);
   std::string row(int r) { return probe.row_text(r - 1); }  // 1-based
   // Reads until the program has ended; its wait status.
