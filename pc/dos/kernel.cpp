@@ -266,6 +266,17 @@ Result<Handle> Kernel::open(std::string_view path, Access access) {
   return install(place.drive, std::move(file.value), access);
 }
 
+Result<HostLocation> Kernel::locate(std::string_view path) const {
+  if (device_of(path)) return Error::AccessDenied;
+  Place place;
+  if (Error e = parse(path, place); e != Error::None) return e;
+  Found found;
+  if (Error e = find(place, found); e != Error::None) return e;
+  if (!found.entry) return Error::FileNotFound;
+  if (found.entry->kind != EntryKind::File) return Error::AccessDenied;
+  return HostLocation{drives_[place.drive].fs, join(found.parent, found.entry->name)};
+}
+
 Result<Handle> Kernel::create(std::string_view path) {
   if (auto dev = device_of(path)) return open_device(*dev);
   if (!free_slot().ok()) return Error::TooManyOpenFiles;

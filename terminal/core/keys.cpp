@@ -2,6 +2,7 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pictures/reception/reception.h"
 #include "terminal/capture/capture.h"
 #include "terminal/capture/printer.h"
 #include "pc/dos/dos.h"
@@ -148,8 +149,10 @@ void ExtendedKey(unsigned char scan) {
     case 88: files::ShowFile(); break;
     case 98: files::DeleteFiles(); break;
     case 99: files::SendRawFile(); break;
+    case 100: reception::EnterPictureMode("FAX"); break;
     case 101: ClearTypeAhead(); break;
     case 108: files::ToggleRxFile(); break;
+    case 110: reception::EnterPictureMode("MTV"); break;
     case 111: SendTypeAheadKey(); break;
     case 113: MsgMarker(false); break;
     case 117: RepeatLastLine(); break;
@@ -157,7 +160,7 @@ void ExtendedKey(unsigned char scan) {
     // 33 EditFunctionTexts, 34 ChangeColours,
     // 44 ShowLineStatus, 48 automatic binary send, 61 ChangeCommParams,
     // 67 Pageback, 87 DumpCapture, 97 ClearCapture,
-    // 100 and 110 EnterPictureMode (FAX, MTV), 102 SendTncConfig,
+    // 102 SendTncConfig,
     // 103 SaveSettings, 107 DisplayCapture,
     // 120-129 SendFunctionText.
     // Alt-W, F7, Shift-F6/F7/F9, Alt-F1/F2/F6 and unknown keys do nothing.
