@@ -43,6 +43,9 @@ std::string FaxBurstOf(std::uint8_t value) { return FaxBurst(std::vector<std::ui
 class Reception : public ravlin_test::Terminal {
  protected:
   void SetUp() override {
+    auto full = std::make_unique<headless::LimitedDrive>(spare.path());
+    full->set_room(1000);
+    AddDrive('D', std::move(full));
     Start();
     pc().machine().set_pictures(&pictures);
   }
@@ -82,6 +85,7 @@ class Reception : public ravlin_test::Terminal {
   }
 
   HostPictures pictures;
+  headless::TempTree spare;  // drive D:, with room for 1000 bytes
 };
 
 TEST_F(Reception, FaxWithAnotherTncSendsItsCommandAndNoPrinterSetting) {
@@ -228,6 +232,21 @@ TEST_F(Reception, EscClosesTheSpoolFileCountsItAndOpensNoOther) {
   EXPECT_EQ(line.sent(), "\x03") << "the TNC back to command mode";
   EXPECT_NE(RowOf("ALT H for help"), 0) << "the terminal screen is back";
   EXPECT_TRUE(tree.exists("RADIO/ABCDE000.FAX.png"));
+}
+
+TEST_F(Reception, ADiskFullWhileSpoolingEndsSpoolingAndReceptionGoesOn) {
+  StartFax("D:AB");
+  Receive(FaxBurstOf(0x3F));
+  EXPECT_TRUE(Settings().SpoolOn);
+  Receive(FaxBurstOf(0x00));
+  EXPECT_FALSE(Settings().SpoolOn);
+  Receive(FaxBurstOf(0x3F));
+  EXPECT_EQ(Cga(240 * 2), 0x00) << "the third line is still drawn";
+  Receive("<");
+  EXPECT_EQ(spare.read("AB000.FAX").substr(0, 909), FaxBurstOf(0x3F));
+  EXPECT_FALSE(spare.exists("AB001.FAX"));
+  EXPECT_TRUE(pictures.finished.empty()) << "an unfinished picture gets no PNG";
+  Esc();
 }
 
 TEST_F(Reception, The33rdLineOnACgaScrollsThePictureUpOneStrip) {
