@@ -157,6 +157,8 @@ class Kernel {
   Error parse(std::string_view path, Place& place) const;
   Error walk(const Place& place, std::size_t count, std::string& host, Stamp* stamp) const;
   Error find(const Place& place, Found& found) const;
+  // A path that names an existing file (not a device or directory).
+  Error find_file(std::string_view path, Place& place, Found& found) const;
   Result<Handle> free_slot() const;
   Slot* slot(Handle h);
   Result<Handle> open_device(const std::string& name);
