@@ -34,7 +34,7 @@ int remaining_ms(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-VtermProbe::VtermProbe(int rows, int cols) : vt_(vterm_new(rows, cols)), cols_(cols) {
+VtermProbe::VtermProbe(int rows, int cols) : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols) {
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   static VTermScreenCallbacks callbacks{};

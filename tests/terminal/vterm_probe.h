@@ -32,6 +32,7 @@ class VtermProbe {
   VTermScreenCell cell(int row, int col);  // 0-based
   char32_t ch(int row, int col);           // an empty cell reads as a space
   std::string row_text(int row);           // UTF-8
+  int rows() const { return rows_; }
   bool screen_contains(const std::string& text);
   VTermPos cursor();
 
@@ -47,6 +48,7 @@ class VtermProbe {
 
   VTerm* vt_;
   VTermScreen* screen_;
+  int rows_;
   int cols_;
   bool cursor_visible_ = true;
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
