@@ -162,4 +162,14 @@ TEST(LaterStart, APrinterThatCannotBeNamedIsABadOption) {
   expect_one_line(out, "--lpt1", 2);
 }
 
+// A FIFO where the settings file belongs held the start for good.
+TEST(SettingsStart, AFifoForTheSettingsFileIsOneLineAndCodeTwo) {
+  Scratch scratch;
+  fs::create_directories(scratch.path("config/tnc-suite"));
+  const std::string fifo = scratch.path("config/tnc-suite/settings.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const Outcome out = run_ravlin({.env = {{"XDG_CONFIG_HOME", scratch.path("config")}}});
+  expect_one_line(out, "ravlin: cannot read settings file '" + fifo + "': not a regular file", 2);
+}
+
 }  // namespace
