@@ -168,6 +168,12 @@ void TerminalScreen::add_notice(std::string text) {
   if (wake_) wake_();
 }
 
+bool TerminalScreen::too_small() const {
+  winsize ws{};
+  if (out_fd_ < 0 || ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) return false;
+  return ws.ws_row < kRows || ws.ws_col < kColumns;
+}
+
 void TerminalScreen::apply_resize() {
   winsize ws{};
   if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);

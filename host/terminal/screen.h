@@ -47,6 +47,9 @@ class TerminalScreen final : public pc::ScreenSink {
   void invalidate() override;
 
   // Any thread.
+  // The terminal is now smaller than the PC's screen (its size as it is, not
+  // as last drawn): keys typed now would go in blind.
+  bool too_small() const;
   void request_resize() { resize_pending_.store(true); }
   void ring_bell() { bell_pending_.store(true); }
   void add_notice(std::string text);

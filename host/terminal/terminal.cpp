@@ -29,11 +29,20 @@ class TerminalComponent final : public Component {
     screen_.set_waker([&machine] { machine.wake(); });
     const std::string err = input_.start(
         STDIN_FILENO, machine, {.utf8 = screen_.utf8()},
-        [this, &machine] {
-          screen_.request_resize();
-          machine.wake();
-        },
-        [this](const std::string& reply) { take_attributes(reply); });
+        {.on_resize =
+             [this, &machine] {
+               screen_.request_resize();
+               machine.wake();
+             },
+         .on_attributes = [this](const std::string& reply) { take_attributes(reply); },
+         // While the screen cannot be shown, a key would be typed blind.
+         .refuse_key =
+             [this, &machine] {
+               if (!screen_.too_small()) return false;
+               screen_.ring_bell();
+               machine.wake();
+               return true;
+             }});
     if (!err.empty()) {
       screen_.close();
       return err;

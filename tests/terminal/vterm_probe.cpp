@@ -39,6 +39,10 @@ VtermProbe::VtermProbe(int rows, int cols) : vt_(vterm_new(rows, cols)), rows_(r
   screen_ = vterm_obtain_screen(vt_);
   static VTermScreenCallbacks callbacks{};
   callbacks.settermprop = on_prop;
+  callbacks.bell = [](void* self) {
+    ++static_cast<VtermProbe*>(self)->bells_;
+    return 1;
+  };
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);

@@ -40,6 +40,7 @@ class VtermProbe {
   int cursor_shape() const { return cursor_shape_; }  // VTERM_PROP_CURSORSHAPE_*
   bool alt_screen() const { return alt_screen_; }
   bool ended() const { return ended_; }
+  int bells() const { return bells_; }  // BELs received so far
   void feed(const std::string& bytes);
 
  private:
@@ -54,6 +55,7 @@ class VtermProbe {
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool alt_screen_ = false;
   bool ended_ = false;
+  int bells_ = 0;
   int syncs_ = 0;
 };
 
