@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <ini.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -79,6 +80,8 @@ Read read_settings(const std::string& path, std::string& text, std::string& why)
   if (::fstat(fd, &st) != 0) {
     why = std::strerror(errno);
     result = Read::Failed;
+  } else if (S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) {
+    // /dev/null: no settings, as --config=/dev/null says
   } else if (!S_ISREG(st.st_mode)) {
     why = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file";
     result = Read::Failed;

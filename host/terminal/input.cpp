@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "host/terminal/terminal.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -111,9 +112,12 @@ void TerminalInput::deliver(std::vector<KeyEvent>& events) {
       case KeyEvent::Kind::HostExit: machine_->request_exit(kHostKeyExitCode); break;
       case KeyEvent::Kind::SaveScreen: {
         pc::Machine* m = machine_;
-        m->post([m] { m->save_screen(); });
+        m->post([m] { tell_saved(m->save_screen()); });
         break;
       }
+      case KeyEvent::Kind::ShowNotices:
+        if (callbacks_.show_notices) callbacks_.show_notices();
+        break;
       case KeyEvent::Kind::DeviceAttributes:
         if (callbacks_.on_attributes) callbacks_.on_attributes(e.reply);
         break;

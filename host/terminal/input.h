@@ -32,6 +32,7 @@ class TerminalInput {
     std::function<void()> on_resize;
     std::function<void(const std::string&)> on_attributes;
     std::function<bool()> refuse_key;
+    std::function<void()> show_notices;  // the host key asks for the last notices again
   };
   std::string start(int fd, pc::Machine& machine, KeyDecoder::Options options, Callbacks callbacks);
   void stop();

@@ -42,7 +42,8 @@ class TerminalComponent final : public Component {
                screen_.ring_bell();
                machine.wake();
                return true;
-             }});
+             },
+         .show_notices = [this] { screen_.show_notices_again(); }});
     if (!err.empty()) {
       screen_.close();
       return err;
@@ -104,6 +105,10 @@ void notice(const std::string& text) {
   std::lock_guard lock(active_mutex);
   if (active) active->add_notice(text);
   else std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void tell_saved(const pc::SavedScreen& saved) {
+  notice(saved ? "screen saved as " + saved.path : "screen not saved: " + saved.error);
 }
 
 TerminalScreen* active_terminal_screen() {

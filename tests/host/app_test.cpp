@@ -3,6 +3,8 @@
 // that throws (no thread, no memory), a normal end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -58,8 +60,9 @@ TEST_P(EveryWayOut, StopsWhatBeganToStartInReverse) {
   app.add(std::make_unique<Recorder>("one", Start::Works, log));
   app.add(std::make_unique<Recorder>("two", c.second, log));
   app.add(std::make_unique<Recorder>("three", Start::Works, log));
-  const char* argv[] = {"apptest", "--config=/dev/null"};
-  const int code = app.run(2, argv, [&]() -> int {
+  setenv("XDG_CONFIG_HOME", "/nonexistent/app-test", 1);  // no settings file
+  const char* argv[] = {"apptest"};
+  const int code = app.run(1, argv, [&]() -> int {
     log.push_back("program");
     if (c.program_throws) throw std::bad_alloc();
     return 7;

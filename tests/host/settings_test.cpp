@@ -142,6 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "larger than 64 KiB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Settings, DevNullIsNoSettings) {
+  Fixture f;
+  EXPECT_EQ(f.parse({"--config=/dev/null"}), std::nullopt);
+}
+
 TEST_F(Settings, ALinkToARegularFileIsRead) {
   std::filesystem::create_directories(dir_ / "tnc-suite");
   const std::string ini = write_ini("[all]\nadapter=cga\n");

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/terminal/program_in_pty.h"
@@ -14,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using terminal_test::ProgramInPty;
 using terminal_test::ProgramSetup;
+using namespace std::chrono_literals;
 
 class Ravlin : public ::testing::Test {
  protected:
@@ -59,6 +63,83 @@ TEST_F(Ravlin, KeysWhileTheTerminalIsTooSmallRingInsteadOfTyping) {
   EXPECT_FALSE(p.probe.screen_contains("C ROBOT"));
   EXPECT_FALSE(p.probe.screen_contains("CONNECTED"));
   quit(p);
+}
+
+// The rows (1-based) holding text, for a notice over the bottom rows.
+int row_of(ProgramInPty& p, const std::string& text) {
+  for (int r = 0; r < p.probe.rows(); ++r) {
+    if (p.probe.row_text(r).find(text) != std::string::npos) return r + 1;
+  }
+  return 0;
+}
+
+// At exactly 80 x 25 a notice is shown over the bottom rows while the
+// program runs, goes after a few seconds, and the host key brings it back.
+TEST_F(Ravlin, NoticesShowOverTheBottomRowsAndComeBackOnTheHostKey) {
+  const std::string link = path("tnc");
+  ProgramInPty p(setup({"--com1=pty:" + link}));
+  ASSERT_TRUE(p.wait_for("COM1: connect the TNC side to " + link));
+  // The program opens COM3: the setting for COM1 is not what it uses.
+  ASSERT_TRUE(p.wait_for("COM3 is not set, so it is the simulator: the setting is for COM1 (use --com3)"));
+  EXPECT_EQ(row_of(p, "COM3 is not set"), 25);
+  EXPECT_EQ(row_of(p, "COM1: connect"), 24);
+  EXPECT_TRUE(p.probe.screen_contains("ALT H for help"));  // the rest of the PC's screen stays
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link).string().rfind("/dev/pts/", 0), 0u) << fs::read_symlink(link);
+  // Gone after a few seconds, the PC's rows back as they were.
+  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return !p.probe.screen_contains("COM1: connect"); }, 15s));
+  EXPECT_EQ(p.probe.row_text(23), std::string(80, ' '));
+  EXPECT_EQ(p.probe.row_text(24), std::string(80, ' '));
+  EXPECT_TRUE(p.probe.screen_contains("ALT H for help"));
+  p.type("\035n");
+  ASSERT_TRUE(p.wait_for("COM1: connect the TNC side to " + link));
+  EXPECT_EQ(row_of(p, "COM3 is not set"), 25);
+  quit(p);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+TEST_F(Ravlin, TheHostKeySaysWhereThePictureOfTheScreenWent) {
+  fs::create_directories(path("shots"));
+  ProgramInPty p(setup({"--com3=none", "--snapshots=" + path("shots")}));
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type("\035p");
+  ASSERT_TRUE(p.wait_for("screen saved as " + path("shots") + "/screen-"));
+  const std::string row = p.probe.row_text(24);
+  const std::string saved = row.substr(row.find(path("shots")), row.find(".png") + 4 - row.find(path("shots")));
+  EXPECT_TRUE(fs::is_regular_file(saved)) << saved;
+  quit(p);
+}
+
+// The link to the pty goes on every way out.
+class PtyLink : public Ravlin, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PtyLink, IsRemovedWhenTheProgramEnds) {
+  const std::string link = path("tnc");
+  ProgramInPty p(setup({"--com1=pty:" + link}));
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  ASSERT_TRUE(fs::is_symlink(link));
+  if (GetParam() == 0) {
+    p.type("\035q");
+  } else {
+    kill(p.pid_, GetParam());
+  }
+  p.wait_exit();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, PtyLink, ::testing::Values(0, SIGTERM, SIGHUP, SIGSEGV),
+                         [](const auto& info) {
+                           return info.param == 0 ? std::string("host_key") : std::string(sigabbrev_np(info.param));
+                         });
+
+TEST_F(Ravlin, APtyLinkOverAFileIsRefused) {
+  const std::string file = path("taken");
+  { std::ofstream(file) << "mine"; }
+  ProgramInPty p(setup({"--com1=pty:" + file}));
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(p.probe.screen_contains("COM1: " + file + ": exists and is not a symbolic link"));
+  EXPECT_TRUE(fs::is_regular_file(file));
 }
 
 }  // namespace
