@@ -28,10 +28,10 @@ class Ravlin : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   // ravlin in its start directory, with no settings file of the user's.
-  ProgramSetup setup(std::vector<std::string> options) {
+  ProgramSetup setup(std::vector<std::string> options, bool skip_logo = true) {
     ProgramSetup s{.path = RAVLIN_PATH, .args = {"--sound=none"}, .env = {{"XDG_CONFIG_HOME", (dir_ / "config").string()}}};
     s.args.insert(s.args.end(), options.begin(), options.end());
-    s.args.push_back("B");
+    if (skip_logo) s.args.push_back("B");
     s.dir = dir_.string();
     return s;
   }
@@ -63,6 +63,16 @@ TEST_F(Ravlin, KeysWhileTheTerminalIsTooSmallRingInsteadOfTyping) {
   EXPECT_FALSE(p.probe.screen_contains("C ROBOT"));
   EXPECT_FALSE(p.probe.screen_contains("CONNECTED"));
   quit(p);
+}
+
+// The logo's melody through the terminal bell is one ring, not one per note.
+TEST_F(Ravlin, TheBellRingsOncePerSound) {
+  ProgramInPty p(setup({"--com3=none", "--sound=bell"}, false));
+  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.bells() >= 1; }));
+  p.type(" ");  // taken once the melody is over
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  quit(p);
+  EXPECT_EQ(p.probe.bells(), 1);
 }
 
 // The rows (1-based) holding text, for a notice over the bottom rows.
