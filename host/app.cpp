@@ -50,6 +50,7 @@ int App::run(int argc, const char* const* argv, const std::function<int()>& prog
                 [this](const std::string& v) { return parse_adapter(v, config_.adapter); }});
   settings.add({"heap", "KB", "memory for the program's heap (default 640)",
                 [this](const std::string& v) { return parse_heap(v, config_.heap_bytes); }});
+  if (!info_.arguments.empty()) settings.add_help_section("Arguments", info_.arguments);
   for (auto& c : components_) c->add_options(settings);
   if (auto code = settings.parse(argc, argv)) return *code;
 

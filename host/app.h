@@ -28,6 +28,8 @@ class Component {
 struct AppInfo {
   std::string name;     // as on the command line: "ravlin"
   std::string summary;  // one line for --help
+  // The program's own arguments, as its DOS command line took them: {"B", "..."}.
+  std::vector<Settings::HelpLine> arguments = {};
 };
 
 class App {

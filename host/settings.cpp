@@ -20,6 +20,10 @@ Settings::Settings(std::string program, std::string version, std::string summary
 
 void Settings::add(Option option) { options_.push_back(std::move(option)); }
 
+void Settings::add_help_section(std::string title, std::vector<HelpLine> lines) {
+  sections_.emplace_back(std::move(title), std::move(lines));
+}
+
 const Option* Settings::find(const std::string& name) const {
   for (const Option& o : options_) {
     if (o.name == name) return &o;
@@ -55,6 +59,10 @@ std::string Settings::help_text() const {
   line("--config=FILE", "settings file (default " + default_settings_path() + ")");
   line("--help", "show this text and exit");
   line("--version", "show the version and exit");
+  for (const auto& [title, lines] : sections_) {
+    text += "\n" + title + ":\n";
+    for (const HelpLine& l : lines) line(l.left, l.help);
+  }
   return text;
 }
 

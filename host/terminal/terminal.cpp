@@ -22,6 +22,17 @@ TerminalScreen* active = nullptr;
 
 class TerminalComponent final : public Component {
  public:
+  void add_options(Settings& settings) override {
+    settings.add_help_section(
+        "Host keys (Ctrl-] and then the key; the README lists them all)",
+        {{"q", "end the program (exit status 130)"},
+         {"p", "save the screen as a PNG (into --snapshots)"},
+         {"n", "show the host's last notices again"},
+         {"1..9, 0, -, =", "F1..F10, F11, F12"},
+         {"m and a key", "Alt with that key (m q is Alt-Q)"},
+         {"Ctrl-]", "Ctrl-] itself"}});
+  }
+
   std::string start(pc::Machine& machine) override {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "standard input and output must be a terminal";
     std::setlocale(LC_CTYPE, "");

@@ -120,6 +120,16 @@ TEST_F(Ravlin, TheHostKeySaysWhereThePictureOfTheScreenWent) {
   quit(p);
 }
 
+TEST_F(Ravlin, HelpListsItsOwnArgumentsAndTheHostKeys) {
+  ProgramInPty p({.path = RAVLIN_PATH, .args = {"--help"}, .rows = 80, .cols = 160});
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(p.probe.screen_contains("  B                             start at once, without the logo"));
+  EXPECT_TRUE(p.probe.screen_contains("Host keys (Ctrl-] and then the key"));
+  EXPECT_TRUE(p.probe.screen_contains("  q                             end the program"));
+  EXPECT_TRUE(p.probe.screen_contains("--com1=PATH|pty|pty:LINK|sim|none"));
+}
+
 // The link to the pty goes on every way out.
 class PtyLink : public Ravlin, public ::testing::WithParamInterface<int> {};
 
