@@ -9,6 +9,7 @@
 #include "terminal/core/main_loop.h"
 #include "terminal/core/status.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/core/tnc_send.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
 
@@ -34,7 +35,7 @@ void WriteMarkAndBack() {
 }
 
 void Converse() {
-  serial::TxSendString("CONV\r");
+  SendText("CONV\r");
   SelectReceiveWindow();
   Crt().writeln("converse");
   ReturnToInput();
@@ -50,14 +51,14 @@ void SendCrOnDigit() {
   SelectReceiveWindow();
   Crt().writeln();
   Term().ReceiveCursor = GetCursorWord();
-  serial::TxSendString("\r");
+  SendText("\r");
   SetCursorWord(Term().InputCursor);
 }
 
 void RepeatLastLine() {
   const auto& last = Term().LastSentLine;
   if (last.empty()) return;
-  serial::TxSendString(last.str() + "\r");
+  SendText(last.str() + "\r");
   SelectReceiveWindow();
   Crt().writeln(last);
   ReturnToInput();
@@ -133,7 +134,7 @@ void ExtendedKey(unsigned char scan) {
     case 50: ToggleFilter(); break;
     case 59:
       SelectReceiveWindow();
-      serial::SendByteToTnc(3);
+      SendWatched(3);
       break;
     case 60: Converse(); break;
     case 62: capture::ToggleCapture(); break;
