@@ -1,7 +1,8 @@
 #pragma once
 // The speaker as the terminal bell: one ring per sound. A melody (tones
 // with short pauses between them) rings once; the bell has no pitch. Only
-// a tone after a real silence rings again.
+// a tone after a real silence rings again. The end of a beep may come from
+// the clock's thread.
 #include <atomic>
 #include <functional>
 
@@ -23,21 +24,20 @@ class BellSound final : public pc::SoundSink {
     }
     if (sounding_.exchange(true)) return;
     const pc::Micros now = now_();
-    if (!rung_ || now - silent_since_ >= kSoundGap) ring_();
-    rung_ = true;
+    if (!rung_.exchange(true) || now - silent_since_.load() >= kSoundGap) ring_();
   }
   void silence() override { quiet(); }
 
  private:
   void quiet() {
-    if (sounding_.exchange(false)) silent_since_ = now_();
+    if (sounding_.exchange(false)) silent_since_.store(now_());
   }
 
   std::function<void()> ring_;
   std::function<pc::Micros()> now_;
   std::atomic<bool> sounding_{false};
-  bool rung_ = false;
-  pc::Micros silent_since_ = 0;
+  std::atomic<bool> rung_{false};
+  std::atomic<pc::Micros> silent_since_{0};
 };
 
 }  // namespace host
