@@ -54,7 +54,7 @@ TEST_F(Ravlin, KeysWhileTheTerminalIsTooSmallRingInsteadOfTyping) {
   const int bells = p.probe.bells();
   p.type("\033OP");  // F1: command mode, then a connect typed blind
   p.type("C ROBOT\r");
-  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.bells() >= bells + 1; }));
+  ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return p.probe.bells() >= bells + 1; }));
   p.resize(25, 80);
   ASSERT_TRUE(p.wait_for("ALT H for help"));
   p.type("\033OP");
@@ -68,7 +68,7 @@ TEST_F(Ravlin, KeysWhileTheTerminalIsTooSmallRingInsteadOfTyping) {
 // The logo's melody through the terminal bell is one ring, not one per note.
 TEST_F(Ravlin, TheBellRingsOncePerSound) {
   ProgramInPty p(setup({"--com3=none", "--sound=bell"}, false));
-  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.bells() >= 1; }));
+  ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return p.probe.bells() >= 1; }));
   p.type(" ");  // taken once the melody is over
   ASSERT_TRUE(p.wait_for("ALT H for help"));
   quit(p);
@@ -97,7 +97,7 @@ TEST_F(Ravlin, NoticesShowOverTheBottomRowsAndComeBackOnTheHostKey) {
   ASSERT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link).string().rfind("/dev/pts/", 0), 0u) << fs::read_symlink(link);
   // Gone after a few seconds, the PC's rows back as they were.
-  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return !p.probe.screen_contains("COM1: connect"); }, 15s));
+  ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return !p.probe.screen_contains("COM1: connect"); }, 15s));
   EXPECT_EQ(p.probe.row_text(23), std::string(80, ' '));
   EXPECT_EQ(p.probe.row_text(24), std::string(80, ' '));
   EXPECT_TRUE(p.probe.screen_contains("ALT H for help"));
@@ -141,7 +141,7 @@ TEST_P(PtyLink, IsRemovedWhenTheProgramEnds) {
   if (GetParam() == 0) {
     p.type("\035q");
   } else {
-    kill(p.pid_, GetParam());
+    p.signal(GetParam());
   }
   p.wait_exit();
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));

@@ -4,11 +4,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-
-#include <cstdlib>
+#include <unistd.h>
 
 namespace terminal_test {
 
@@ -36,6 +36,13 @@ termios shell_modes() {
 }  // namespace
 
 ProgramInPty::ProgramInPty(const ProgramSetup& setup) : probe(setup.rows, setup.cols) {
+  if (setup.dir.empty()) {
+    std::string dir_template = (std::filesystem::temp_directory_path() / "suite-pty-XXXXXX").string();
+    if (::mkdtemp(dir_template.data()) != nullptr) dir_ = dir_template;
+    own_dir_ = true;
+  } else {
+    dir_ = setup.dir;
+  }
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(setup.rows);
   ws.ws_col = static_cast<unsigned short>(setup.cols);
@@ -48,7 +55,7 @@ ProgramInPty::ProgramInPty(const ProgramSetup& setup) : probe(setup.rows, setup.
   argv.push_back(nullptr);
   pid_ = forkpty(&master_, nullptr, &sane, &ws);
   if (pid_ == 0) {
-    if (!setup.dir.empty() && ::chdir(setup.dir.c_str()) != 0) _exit(126);
+    if (dir_.empty() || ::chdir(dir_.c_str()) != 0) _exit(126);
     if (setup.before_exec) setup.before_exec();
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
@@ -66,21 +73,27 @@ ProgramInPty::~ProgramInPty() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
+  std::error_code ignored;
+  if (own_dir_ && !dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
-
-void ProgramInPty::type(const std::string& bytes) { [[maybe_unused]] ssize_t n = write(master_, bytes.data(), bytes.size()); }
 
 bool ProgramInPty::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
   return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
 }
 
-int ProgramInPty::wait_exit() {
-  EXPECT_TRUE(probe.read_to_end(master_)) << "the program did not close the terminal";
+void ProgramInPty::type(const std::string& bytes) {
+  [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
+}
+
+void ProgramInPty::signal(int sig) { kill(pid_, sig); }
+
+int ProgramInPty::wait_exit(std::chrono::milliseconds timeout) {
+  EXPECT_TRUE(probe.read_to_end(master_, timeout)) << "the program did not close the terminal";
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   pollfd p{pidfd, POLLIN, 0};
-  EXPECT_EQ(poll(&p, 1, 10'000), 1) << "the program did not end";
+  EXPECT_EQ(poll(&p, 1, static_cast<int>(timeout.count())), 1) << "the program did not end";
   close(pidfd);
-  int status = 0;
+  int status = -1;
   waitpid(pid_, &status, 0);
   reaped_ = true;
   return status;

@@ -1,11 +1,13 @@
 #pragma once
-// A real program started in a pty the way a shell starts it (canonical
-// input, echo, signals), read back through libvterm: for what a user sees
-// and what the terminal is left in when the program ends.
+// A real program of the suite in a pty, started the way a shell starts it
+// (canonical input, echo, signals; TERM=xterm-256color, LC_ALL=C.UTF-8), in
+// a fresh directory of its own unless told another, read back through a
+// terminal emulator. Killed, and its fresh directory removed, when it goes.
+#include <sys/types.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,10 +19,10 @@ namespace terminal_test {
 
 struct ProgramSetup {
   std::string path;
-  std::vector<std::string> args;                            // after argv[0]
-  std::vector<std::pair<std::string, std::string>> env;     // on top of TERM, LC_ALL, SDL_AUDIODRIVER
-  std::string dir;                                          // working directory; empty: the test's
-  std::function<void()> before_exec;                        // in the child, after the change of directory
+  std::vector<std::string> args;                         // after argv[0]
+  std::vector<std::pair<std::string, std::string>> env;  // on top of TERM, LC_ALL, SDL_AUDIODRIVER
+  std::string dir;                                       // working directory; empty: a fresh one
+  std::function<void()> before_exec;                     // in the child, after the change of directory
   int rows = 25;
   int cols = 80;
 };
@@ -28,15 +30,21 @@ struct ProgramSetup {
 class ProgramInPty {
  public:
   explicit ProgramInPty(const ProgramSetup& setup);
+  ProgramInPty(const std::string& path, std::vector<std::string> args)
+      : ProgramInPty(ProgramSetup{.path = path, .args = std::move(args)}) {}
   ~ProgramInPty();
   ProgramInPty(const ProgramInPty&) = delete;
   ProgramInPty& operator=(const ProgramInPty&) = delete;
 
-  void type(const std::string& bytes);
+  // The working directory the program was started in.
+  const std::filesystem::path& dir() const { return dir_; }
+  int master() const { return master_; }
   bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s);
-  // Waits for the program to end, reading what it sends meanwhile; returns
-  // its wait status.
-  int wait_exit();
+  void type(const std::string& bytes);
+  void signal(int sig);
+  std::string row(int r) { return probe.row_text(r - 1); }  // 1-based
+  // Reads until the program has ended; its wait status.
+  int wait_exit(std::chrono::milliseconds timeout = 10s);
   void resize(int rows, int cols);
   termios modes();
   // Cursor shown, normal screen, the shell's modes back.
@@ -45,10 +53,12 @@ class ProgramInPty {
   std::vector<std::string> text_rows();
 
   VtermProbe probe;
-  pid_t pid_ = -1;
-  int master_ = -1;
 
  private:
+  std::filesystem::path dir_;
+  bool own_dir_ = false;
+  pid_t pid_ = -1;
+  int master_ = -1;
   termios before_{};
   bool reaped_ = false;
 };

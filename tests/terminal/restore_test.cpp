@@ -15,18 +15,18 @@ ProgramSetup pckeys() { return {.path = PCKEYS_PATH, .args = {"--sound=bell"}}; 
 
 // Up and running, keys reaching the PC, the terminal in raw mode.
 void start(ProgramInPty& p) {
-  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("Scan   Key"); }))
+  ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return p.probe.screen_contains("Scan   Key"); }))
       << p.probe.row_text(0);
   EXPECT_TRUE(p.probe.alt_screen());
   // The shape follows the cells, sent once curses has written them.
-  EXPECT_TRUE(p.probe.read_until(p.master_,
+  EXPECT_TRUE(p.probe.read_until(p.master(),
                                  [&] { return p.probe.cursor_shape() == VTERM_PROP_CURSORSHAPE_UNDERLINE; }));
   p.type("\033[1;5F");  // Ctrl-End
-  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("75h    Ctrl-End"); }));
+  ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return p.probe.screen_contains("75h    Ctrl-End"); }));
   p.type("\003");  // Ctrl-C is a key, not a signal
-  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("03h     2Eh    Ctrl-C"); }));
+  ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return p.probe.screen_contains("03h     2Eh    Ctrl-C"); }));
   p.type("\033");  // a lone Esc: it stands alone once the pause has passed
-  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("1Bh     01h    Esc"); }));
+  ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return p.probe.screen_contains("1Bh     01h    Esc"); }));
   EXPECT_EQ(p.modes().c_lflag & (ICANON | ECHO | ISIG), 0u);
 }
 
@@ -36,7 +36,7 @@ TEST_P(Killed, LeavesTheTerminalAsItWas) {
   const int sig = GetParam();
   ProgramInPty p(pckeys());
   ASSERT_NO_FATAL_FAILURE(start(p));
-  kill(p.pid_, sig);
+  p.signal(sig);
   const int status = p.wait_exit();
   if (sig == SIGSEGV) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
@@ -62,9 +62,9 @@ TEST(Resize, RedrawsWhenTheTerminalChangesSize) {
   ProgramInPty p(pckeys());
   ASSERT_NO_FATAL_FAILURE(start(p));
   p.resize(20, 60);
-  ASSERT_TRUE(p.probe.read_until(p.master_, [&] { return p.probe.screen_contains("needs 80 x 25"); }));
+  ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return p.probe.screen_contains("needs 80 x 25"); }));
   p.resize(25, 80);
-  ASSERT_TRUE(p.probe.read_until(p.master_, [&] {
+  ASSERT_TRUE(p.probe.read_until(p.master(), [&] {
     return !p.probe.screen_contains("needs 80 x 25") && p.probe.screen_contains("Ctrl-End");
   }));
   p.type("\035q");
