@@ -130,6 +130,41 @@ TEST_F(Ravlin, HelpListsItsOwnArgumentsAndTheHostKeys) {
   EXPECT_TRUE(p.probe.screen_contains("--com1=PATH|pty|pty:LINK|sim|none"));
 }
 
+// Text from the built-in simulator while the program runs and ends each
+// way: under the sanitizers any program code run without its machine stops
+// the program with a report instead of the expected status.
+class SimulatorSession : public Ravlin, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SimulatorSession, EndsCleanly) {
+  ProgramInPty p(setup({"--com3=sim", "--sound=bell"}));
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type("\033OP");  // F1
+  ASSERT_TRUE(p.wait_for("cmd:"));
+  p.type("C ROBOT\r");
+  ASSERT_TRUE(p.wait_for("*** CONNECTED to ROBOT"));
+  p.type("one\rtwo\rthree\r");
+  ASSERT_TRUE(p.wait_for("ROBOT> three"));
+  p.type("four\r");  // still arriving as the program ends
+  int expected = 0;
+  if (GetParam() == 0) {
+    p.type("\033q");
+  } else if (GetParam() == 1) {
+    p.type("\035q");
+    expected = 130;
+  } else {
+    p.signal(GetParam());
+    expected = 128 + GetParam();
+  }
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == expected) << status;
+  EXPECT_FALSE(p.probe.screen_contains("runtime error"));
+  EXPECT_FALSE(p.probe.screen_contains("Sanitizer"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, SimulatorSession, ::testing::Values(0, 1, SIGTERM), [](const auto& info) {
+  return info.param == 0 ? std::string("alt_q") : info.param == 1 ? std::string("host_key") : std::string("TERM");
+});
+
 // The link to the pty goes on every way out.
 class PtyLink : public Ravlin, public ::testing::WithParamInterface<int> {};
 
