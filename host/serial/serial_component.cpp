@@ -5,6 +5,7 @@
 #include "host/serial/agw_modem.h"
 #include "host/serial/basic_lines.h"
 #include "host/serial/device_line.h"
+#include "host/serial/net_line.h"
 #include "host/serial/notices.h"
 #include "host/serial/pty_line.h"
 #include "pc/uart.h"
@@ -14,12 +15,13 @@ namespace host::serial {
 
 namespace {
 
-enum class Kind { Unset, Device, Pty, Sim, None, Agw };
+enum class Kind { Unset, Device, Pty, Sim, None, Agw, Net };
 
 struct PortChoice {
   Kind kind = Kind::Unset;
   std::string path;
   AgwTarget agw;
+  NetEndpoint endpoint;
 };
 
 std::string parse_port(const std::string& v, PortChoice& out) {
@@ -27,12 +29,15 @@ std::string parse_port(const std::string& v, PortChoice& out) {
   else if (v.rfind("pty:", 0) == 0 && v.size() > 4) out = {Kind::Pty, v.substr(4)};
   else if (v == "sim") out = {Kind::Sim, {}};
   else if (v == "none") out = {Kind::None, {}};
-  else if (v.rfind("tcp:", 0) == 0 || v.rfind("rfc2217:", 0) == 0) return "network serial ports are not supported yet";
+  else if (is_net_endpoint(v)) {
+    out = {Kind::Net, {}, {}, {}};
+    return parse_net_endpoint(v, out.endpoint);
+  }
   else if (v.rfind("agw:", 0) == 0) {
-    out = {Kind::Agw, {}, {}};
+    out = {Kind::Agw, {}, {}, {}};
     return parse_agw_target(v.substr(4), out.agw);
   }
-  else if (v.empty()) return "expected a device path, pty, pty:LINK, sim, none or agw:HOST:PORT";
+  else if (v.empty()) return "expected a device path, pty, pty:LINK, sim, none, tcp:HOST:PORT, rfc2217://HOST:PORT or agw:HOST:PORT";
   else out = {Kind::Device, v};
   return {};
 }
@@ -48,7 +53,7 @@ class SerialComponent final : public Component {
  public:
   void add_options(Settings& settings) override {
     for (int n = 1; n <= 4; ++n) {
-      settings.add({"com" + std::to_string(n), "PATH|pty|pty:LINK|sim|none|agw:HOST:PORT",
+      settings.add({"com" + std::to_string(n), "PATH|pty|pty:LINK|sim|none|tcp:HOST:PORT|rfc2217://HOST:PORT|agw:HOST:PORT",
                     "what COM" + std::to_string(n) + " is connected to (default: the built-in simulator)",
                     [this, n](const std::string& v) { return parse_port(v, choices_[n - 1]); }});
     }
@@ -121,6 +126,10 @@ class SerialComponent final : public Component {
       }
       case Kind::Device:
         line = DeviceLine::open({name, choice.path, lock_dir_}, error);
+        if (!line) return false;
+        break;
+      case Kind::Net:
+        line = NetLine::open({.name = name, .endpoint = choice.endpoint}, error);
         if (!line) return false;
         break;
     }

@@ -21,21 +21,17 @@ using namespace std::chrono_literals;
 
 class Ravlin : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("ravlin-first-" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "config");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { fs::create_directories(dir_.path() / "config"); }
 
   // ravlin in its start directory, with no settings file of the user's.
   ProgramSetup setup(std::vector<std::string> options, bool skip_logo = true) {
-    ProgramSetup s{.path = RAVLIN_PATH, .args = {"--sound=none"}, .env = {{"XDG_CONFIG_HOME", (dir_ / "config").string()}}};
+    ProgramSetup s{.path = RAVLIN_PATH, .args = {"--sound=none"}, .env = {{"XDG_CONFIG_HOME", (dir_.path() / "config").string()}}};
     s.args.insert(s.args.end(), options.begin(), options.end());
     if (skip_logo) s.args.push_back("B");
-    s.dir = dir_.string();
+    s.dir = dir_.path().string();
     return s;
   }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
 
   void quit(ProgramInPty& p) {
     p.type("\033q");  // Alt-Q
@@ -43,7 +39,7 @@ class Ravlin : public ::testing::Test {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 
-  fs::path dir_;
+  terminal_test::ScratchDir dir_;
 };
 
 TEST_F(Ravlin, KeysWhileTheTerminalIsTooSmallRingInsteadOfTyping) {

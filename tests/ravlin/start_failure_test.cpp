@@ -24,17 +24,12 @@ using terminal_test::ProgramSetup;
 // A directory of its own for each case: the lock directory, files to open.
 class Scratch {
  public:
-  Scratch() {
-    static int serial = 0;
-    dir_ = fs::temp_directory_path() / ("ravlin-start-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    fs::create_directories(dir_ / "locks");
-  }
-  ~Scratch() { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  Scratch() { fs::create_directories(dir_.path() / "locks"); }
+  std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
   std::string locks() const { return path("locks"); }
 
  private:
-  fs::path dir_;
+  terminal_test::ScratchDir dir_;
 };
 
 // A device a port can really open: the far side of a pty pair.

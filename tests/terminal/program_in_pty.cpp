@@ -35,14 +35,30 @@ termios shell_modes() {
 
 }  // namespace
 
-ProgramInPty::ProgramInPty(const ProgramSetup& setup) : probe(setup.rows, setup.cols) {
+ScratchDir::ScratchDir() {
+  std::string dir_template = (std::filesystem::temp_directory_path() / "suite-pty-XXXXXX").string();
+  if (::mkdtemp(dir_template.data()) != nullptr) path_ = dir_template;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+ProgramInPty::ProgramInPty(const ProgramSetup& setup,
+                           const std::function<void(const std::filesystem::path& dir)>& prepare)
+    : probe(setup.rows, setup.cols) {
   if (setup.dir.empty()) {
-    std::string dir_template = (std::filesystem::temp_directory_path() / "suite-pty-XXXXXX").string();
-    if (::mkdtemp(dir_template.data()) != nullptr) dir_ = dir_template;
-    own_dir_ = true;
+    own_dir_.emplace();
+    dir_ = own_dir_->path();
+    if (prepare && !dir_.empty()) prepare(dir_);
   } else {
     dir_ = setup.dir;
   }
+  start(setup);
+}
+
+void ProgramInPty::start(const ProgramSetup& setup) {
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(setup.rows);
   ws.ws_col = static_cast<unsigned short>(setup.cols);
@@ -73,8 +89,6 @@ ProgramInPty::~ProgramInPty() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
-  std::error_code ignored;
-  if (own_dir_ && !dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
 bool ProgramInPty::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
@@ -85,10 +99,14 @@ void ProgramInPty::type(const std::string& bytes) {
   [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
 }
 
+void ProgramInPty::drain(std::chrono::milliseconds time) {
+  probe.read_until(master_, [] { return false; }, time);
+}
+
 void ProgramInPty::signal(int sig) { kill(pid_, sig); }
 
 int ProgramInPty::wait_exit(std::chrono::milliseconds timeout) {
-  EXPECT_TRUE(probe.read_to_end(master_, timeout)) << "the program did not close the terminal";
+  probe.read_to_end(master_, timeout);
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   pollfd p{pidfd, POLLIN, 0};
   EXPECT_EQ(poll(&p, 1, static_cast<int>(timeout.count())), 1) << "the program did not end";

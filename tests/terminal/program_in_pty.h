@@ -1,14 +1,16 @@
 #pragma once
 // A real program of the suite in a pty, started the way a shell starts it
-// (canonical input, echo, signals; TERM=xterm-256color, LC_ALL=C.UTF-8), in
-// a fresh directory of its own unless told another, read back through a
-// terminal emulator. Killed, and its fresh directory removed, when it goes.
+// (canonical input, echo, signals; TERM=xterm-256color, LC_ALL=C.UTF-8),
+// read back through a terminal emulator: in a fresh directory of its own,
+// removed when it goes, or in one the caller keeps (a program started again
+// in the same place). Killed when it goes.
 #include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,19 @@
 #include "tests/terminal/vterm_probe.h"
 
 namespace terminal_test {
+
+// A fresh directory under the temporary directory, removed with all it holds.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 struct ProgramSetup {
   std::string path;
@@ -29,18 +44,25 @@ struct ProgramSetup {
 
 class ProgramInPty {
  public:
-  explicit ProgramInPty(const ProgramSetup& setup);
-  ProgramInPty(const std::string& path, std::vector<std::string> args)
-      : ProgramInPty(ProgramSetup{.path = path, .args = std::move(args)}) {}
+  // prepare, when given, fills a fresh directory before the program starts.
+  explicit ProgramInPty(const ProgramSetup& setup,
+                        const std::function<void(const std::filesystem::path& dir)>& prepare = {});
+  ProgramInPty(const std::string& path, std::vector<std::string> args,
+               const std::function<void(const std::filesystem::path& dir)>& prepare = {})
+      : ProgramInPty(ProgramSetup{.path = path, .args = std::move(args)}, prepare) {}
+  // In a directory the test keeps (a second run finds what the first left).
+  ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir)
+      : ProgramInPty(ProgramSetup{.path = path, .args = std::move(args), .dir = dir.string()}) {}
   ~ProgramInPty();
   ProgramInPty(const ProgramInPty&) = delete;
   ProgramInPty& operator=(const ProgramInPty&) = delete;
 
-  // The working directory the program was started in.
   const std::filesystem::path& dir() const { return dir_; }
   int master() const { return master_; }
   bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s);
   void type(const std::string& bytes);
+  // Reads whatever the program sends for this long.
+  void drain(std::chrono::milliseconds time);
   void signal(int sig);
   std::string row(int r) { return probe.row_text(r - 1); }  // 1-based
   // Reads until the program has ended; its wait status.
@@ -55,8 +77,10 @@ class ProgramInPty {
   VtermProbe probe;
 
  private:
+  void start(const ProgramSetup& setup);
+
+  std::optional<ScratchDir> own_dir_;
   std::filesystem::path dir_;
-  bool own_dir_ = false;
   pid_t pid_ = -1;
   int master_ = -1;
   termios before_{};
