@@ -67,6 +67,32 @@ TEST_P(OperatorInterrupt, ReceivingGoesOnInTheReceiveWindow) {
   ReceiveLinesAndCheckTheBottom("\xDB");
 }
 
+// F5's text send writes each line it sent in its own window, rows 1-19,
+// after the question too.
+TEST_F(Terminal, TextSendAfterTheContinueQuestionStaysInItsWindow) {
+  Start();
+  std::string text;
+  for (int i = 1; i <= 22; ++i) text += "line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\r\n";
+  tree.write("RADIO/NOTE.TXT", text);
+  Key(pc::scan::f(5));
+  Type("\r");  // every file
+  line.set_cts(false);
+  Type("\r");  // the only one: held at its first byte
+  Type("x");
+  ASSERT_NE(RowOf("Continue Y/N : "), 0);
+  Type("y");
+  line.stop_reading_after(21 * 8);  // held again before the last line
+  line.set_cts(true);
+  ASSERT_TRUE(pc().settle());
+  ASSERT_NE(Row(24).find("Waiting CTS from TNC"), std::string::npos);
+  EXPECT_EQ(RowOf("line 04"), 1);
+  EXPECT_EQ(RowOf("line 21"), 18);
+  EXPECT_EQ(Row(20).substr(19, 38), "S E N D I N G   F I L E  ===> NOTE.TXT");
+  EXPECT_EQ(Row(22).substr(19, 36), "   Hit a key and answer No to abort.");
+  line.set_cts(true);
+  ASSERT_TRUE(pc().settle());
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, OperatorInterrupt, ::testing::Values('N', 'Y'),
                          [](const auto& info) { return std::string(1, info.param); });
 
