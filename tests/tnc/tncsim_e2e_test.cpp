@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -30,17 +31,17 @@ int remaining_ms(Clock::time_point end) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Reads what a pipe holds until `done` says so, its end or the time-out.
+// Reads what a pipe or pty gives until `done` says so, its end or the time-out.
 template <typename Done>
-bool read_pipe(int fd, std::string& into, Done done) {
+bool read_into(int fd, std::string& into, Done done) {
   const auto end = Clock::now() + kTimeout;
   while (!done()) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, remaining_ms(end)) <= 0) return false;
-    char chunk[256];
+    char chunk[1024];
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got <= 0) return false;
-    into.append(chunk, static_cast<std::size_t>(got));
+    if (got > 0) into.append(chunk, static_cast<std::size_t>(got));
+    else if (got == 0 || (errno != EAGAIN && errno != EINTR)) return false;
   }
   return true;
 }
@@ -81,7 +82,7 @@ class Tncsim {
 
   // The first n lines it prints: its ports' paths.
   std::vector<std::string> paths(std::size_t n) {
-    read_pipe(out_, output_, [&] { return lines(output_) >= n; });
+    read_into(out_, output_, [&] { return lines(output_) >= n; });
     std::vector<std::string> found;
     std::size_t start = 0;
     for (std::size_t nl; found.size() < n && (nl = output_.find('\n', start)) != std::string::npos; start = nl + 1)
@@ -110,11 +111,11 @@ class Tncsim {
 
   // All it printed; after its end.
   std::string output() {
-    read_pipe(out_, output_, [] { return false; });
+    read_into(out_, output_, [] { return false; });
     return output_;
   }
   std::string errors() {
-    read_pipe(err_, errors_, [] { return false; });
+    read_into(err_, errors_, [] { return false; });
     return errors_;
   }
 
@@ -167,6 +168,14 @@ class Client {
     ASSERT_EQ(done, bytes.size());
   }
 
+  // Sends a command line and returns all that came back up to the next prompt.
+  std::string command(const std::string& line) {
+    take();
+    send(line + "\r");
+    EXPECT_TRUE(wait_for("cmd:")) << line;
+    return take();
+  }
+
   // Reads until the received text holds `text`.
   bool wait_for(const std::string& text) {
     return read_until([&] { return received_.find(text) != std::string::npos; });
@@ -185,15 +194,7 @@ class Client {
  private:
   template <typename Done>
   bool read_until(Done done) {
-    const auto end = Clock::now() + kTimeout;
-    while (!done()) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, remaining_ms(end)) <= 0) return false;
-      char chunk[1024];
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-      if (n > 0) received_.append(chunk, static_cast<std::size_t>(n));
-    }
-    return true;
+    return read_into(fd_, received_, done);
   }
 
   int fd_ = -1;
@@ -252,33 +253,20 @@ TEST(TncsimEndToEnd, PairCarriesAConversationAndABinaryStream) {
   EXPECT_TRUE(b.wait_for("*** DISCONNECTED"));
 }
 
-TEST(TncsimEndToEnd, SingleStationReachesItsRobot) {
+TEST(TncsimEndToEnd, SingleStationReachesItsRobotWithEchoOff) {
   Tncsim sim({"--pty", "--call", "QX3CCC", "--rate", "115200", "--latency-ms", "5"});
   const auto paths = sim.paths(1);
   ASSERT_EQ(paths.size(), 1u);
   Client a(paths[0]);
   ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a.command("MYCALL"), "\r\nMYCALL QX3CCC\r\ncmd:");
+  a.command("ECHO ON");
+  EXPECT_EQ(a.command("MYCALL"), "MYCALL\r\nMYCALL QX3CCC\r\ncmd:");
+  a.command("ECHO OFF");
   a.send("C ROBOT\r");
   ASSERT_TRUE(a.wait_for("*** CONNECTED to ROBOT\r\n"));
   a.send("ping\r");
   EXPECT_TRUE(a.wait_for("ROBOT> ping\r"));
-}
-
-TEST(TncsimEndToEnd, EchoIsOffUntilEchoOn) {
-  Tncsim sim({"--pty", "--call", "QX3CCC"});
-  const auto paths = sim.paths(1);
-  ASSERT_EQ(paths.size(), 1u);
-  Client a(paths[0]);
-  ASSERT_TRUE(a.ok());
-  a.send("MYCALL\r");
-  ASSERT_TRUE(a.wait_for("cmd:"));
-  EXPECT_EQ(a.take(), "\r\nMYCALL QX3CCC\r\ncmd:");
-  a.send("ECHO ON\r");
-  ASSERT_TRUE(a.wait_for("cmd:"));
-  a.take();
-  a.send("MYCALL\r");
-  ASSERT_TRUE(a.wait_for("cmd:"));
-  EXPECT_EQ(a.take(), "MYCALL\r\nMYCALL QX3CCC\r\ncmd:");
 }
 
 // The program's end of a pty made beforehand, as ravlin --com3=pty makes one.
@@ -321,9 +309,7 @@ TEST(TncsimEndToEnd, RunsOnAnExistingPtyUntilItHangsUp) {
   ASSERT_EQ(sim.paths(1), std::vector<std::string>{pty.path()}) << sim.errors();
   pty.close_slave();  // tncsim holds it now
   Client program(pty.master());
-  program.send("MYCALL\r");
-  ASSERT_TRUE(program.wait_for("cmd:"));
-  EXPECT_EQ(program.take(), "\r\nMYCALL QX1AAA\r\ncmd:");
+  EXPECT_EQ(program.command("MYCALL"), "\r\nMYCALL QX1AAA\r\ncmd:");
   program.send("C ROBOT\r");
   ASSERT_TRUE(program.wait_for("*** CONNECTED to ROBOT\r\n"));
   program.send("ping\r");
