@@ -89,7 +89,8 @@ TEST(RavlinEndToEnd, StartScreenClockAndExit) {
 }
 
 // A working station: the start screen, "cmd:" after F1, a connect to the
-// robot with its remote call and the timer notice, a line echoed, Alt-Q.
+// robot with its remote call and the timer notice, the typed command shown
+// once, a line echoed, Alt-Q.
 void WorkingStation(RavlinInPty& p) {
   ASSERT_TRUE(p.wait_for("ALT H for help"));
   EXPECT_EQ(p.row(19), kRow19);
@@ -100,6 +101,9 @@ void WorkingStation(RavlinInPty& p) {
   ASSERT_TRUE(p.wait_for("cmd:")) << p.row(1);
   p.type("C ROBOT\r");
   ASSERT_TRUE(p.wait_for("*** CONNECTED to ROBOT")) << p.row(2);
+  // The program shows what it types; the station adds no echo of its own.
+  EXPECT_TRUE(p.probe.screen_contains("cmd:C ROBOT"));
+  EXPECT_FALSE(p.probe.screen_contains("C ROBOTC ROBOT"));
   ASSERT_TRUE(p.wait_for(" Disconnect Timer is Now Active on ROBOT"));
   p.type("hello robot\r");
   ASSERT_TRUE(p.wait_for("ROBOT> hello robot"));
