@@ -6,7 +6,6 @@
 #include "pc/machine.h"
 #include "terminal/capture/capture.h"
 #include "terminal/capture/printer.h"
-#include "terminal/core/builtin_settings.h"
 #include "pc/dos/dos.h"
 #include "terminal/core/images.h"
 #include "terminal/core/main_loop.h"
@@ -14,6 +13,8 @@
 #include "terminal/core/terminal_state.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
+#include "terminal/settings/config_file.h"
+#include "terminal/settings/function_texts.h"
 
 namespace core {
 
@@ -34,6 +35,16 @@ void DrawSeparators() {
   screen::WriteTextAttr(21, 62, " ALT H for help ", normal);
   screen::WriteCharsAttr(21, 78, 0xCD, 3, normal);
   screen::WriteText(19, 34, " RAVLIN 3.0 ");
+}
+
+// The status fields' states the settings record starts the run with.
+struct StartStates {
+  bool AlarmOn, BufferOn, PrinterOn, BlankLineFilter, TimerOn, TypeAheadMode;
+};
+
+StartStates FromRecord(const settings::ConfigRecord& r) {
+  return {r.AlarmOn != 0, r.BufferOn != 0, r.PrinterOn != 0, r.BlankLineFilter != 0, r.TimerOn != 0,
+          r.TypeAheadMode != 0};
 }
 
 // Each field is drawn by its own toggle: start from the opposite state.
@@ -77,8 +88,9 @@ void StartUp() {
   serial::Serial().OperatorContinue = true;
   Flags().TimerOn = false;
 
-  const StartStates start = UseBuiltInSettings();
-  s.SnowCheck = start.SnowCheck;
+  settings::LoadSettings();
+  s.SnowCheck = settings::Config().SnowCheck != 0;
+  const StartStates start = FromRecord(settings::Config());
   capture::PrinterOpen();
 
   if (!BannerSkipped()) ShowLogo();
@@ -90,6 +102,8 @@ void StartUp() {
   term.CurrentDrive = static_cast<char>('A' + pc::dos::current_drive());
   term.CurrentDir.assign(pc::dos::current_path().value);
   term.StartDirectory.assign(term.CurrentDir.view());
+
+  settings::LoadFunctionTexts();
 
   for (auto& slot : term.TypeAheadBuffer) slot.clear();
   term.TypedLine.clear();
