@@ -18,6 +18,14 @@ void ScriptedLine::set_cts(bool on) {
   notify();
 }
 
+void ScriptedLine::set_dsr(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    dsr_ = on;
+  }
+  notify();
+}
+
 std::string ScriptedLine::sent() {
   std::lock_guard lock(mutex_);
   return sent_;
@@ -73,7 +81,7 @@ void ScriptedLine::send(std::uint8_t byte) {
 
 std::uint8_t ScriptedLine::modem_lines() {
   std::lock_guard lock(mutex_);
-  return static_cast<std::uint8_t>((cts_ ? pc::modem::kCts : 0) | pc::modem::kDsr | pc::modem::kCd);
+  return static_cast<std::uint8_t>((cts_ ? pc::modem::kCts : 0) | (dsr_ ? pc::modem::kDsr : 0) | pc::modem::kCd);
 }
 
 FakeUart::FakeUart(pc::Machine& machine, std::uint16_t base, int irq) : machine_(machine), base_(base), irq_(irq) {

@@ -19,6 +19,7 @@ class ScriptedLine final : public pc::SerialLine {
  public:
   void push(std::string_view bytes);
   void set_cts(bool on);
+  void set_dsr(bool on);
   std::string sent();
   void clear_sent();
   bool rts();
@@ -38,7 +39,7 @@ class ScriptedLine final : public pc::SerialLine {
   std::deque<std::uint8_t> rx_;
   std::string sent_;
   pc::LineFormat format_;
-  bool cts_ = true;
+  bool cts_ = true, dsr_ = true;
   bool dtr_ = false, rts_ = false;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 // The whole terminal program on a headless PC: its UART on COM3 with a
-// scripted cable, drive C: on a temporary tree (current directory C:\RADIO)
-// and a printer that records what it gets.
+// scripted cable (and one on COM1, where the settings file's defaults put
+// it), drive C: on a temporary tree (current directory C:\RADIO) and a
+// printer that records what it gets. Start again for the next run on the
+// same tree.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,6 +26,7 @@ class Terminal : public ::testing::Test {
  protected:
   void Start(std::vector<std::string> args = {"B"}, pc::Micros time_of_day = At(12, 0),
              std::size_t heap_bytes = pc::Heap::kDefaultBudget) {
+    Stop();
     pc_ = std::make_unique<headless::HeadlessPc>(
         headless::Options{.heap_bytes = heap_bytes, .start_time_of_day = time_of_day});
     ports_ = std::make_unique<pc::SerialPorts>(pc_->machine());
@@ -33,15 +36,20 @@ class Terminal : public ::testing::Test {
     pc_->machine().dos().change_dir("\\RADIO");
     pc_->machine().dos().printer().set_sink(&printer);
     ports_->com(3).connect(&line);
+    ports_->com(1).connect(&line1);
     pc_->machine().set_args(std::move(args));
     pc_->start([] { return core::RavlinMain(); });
     ASSERT_TRUE(pc_->settle());
   }
-  void TearDown() override {
+  void TearDown() override { Stop(); }
+  void Stop() {
     if (pc_ && !pc_->finished()) {
       pc_->machine().request_exit(0);
       pc_->join();
     }
+    drives_.reset();
+    ports_.reset();
+    pc_.reset();
   }
 
   headless::HeadlessPc& pc() { return *pc_; }
@@ -83,6 +91,7 @@ class Terminal : public ::testing::Test {
   }
 
   ScriptedLine line;
+  ScriptedLine line1;
   RecordingPrinter printer;
   headless::TempTree tree;
 
