@@ -61,7 +61,9 @@ PromptWait WaitForCmdPrompt() {
     } else if (pc.clock().now() >= deadline) {
       return PromptWait::TimedOut;
     } else {
-      pc.idle_until(deadline);
+      // Waiting for the TNC is waiting for input; the idle wait comes back at
+      // least once a second, often enough for a time-out of seconds.
+      pc.idle();
     }
     if (line.contains("cmd:")) return PromptWait::Arrived;
     if (!serial::Serial().OperatorContinue) return PromptWait::Interrupted;
