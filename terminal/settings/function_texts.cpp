@@ -81,6 +81,8 @@ void SendControl(char letter) {
   core::SelectReceiveWindow();
   crt.write('^');
   crt.write(upper);
+  // The echo stays: what comes next in the window goes after it.
+  core::Term().ReceiveCursor = core::GetCursorWord();
   serial::SendByteToTnc(static_cast<std::uint8_t>(upper - 64));
 }
 
@@ -99,21 +101,20 @@ void SendPlain(char c) {
   serial::SendByteToTnc(static_cast<std::uint8_t>(c));
 }
 
+// Text i on window row i + 2, from window column 6 on. A text longer than
+// the row has room for is cut short of the last column, where the console
+// would wrap (and the bottom row scroll the list).
 void ListTexts() {
   auto& crt = pc::this_pc().crt();
-  const int width = crt.window_right() - crt.window_left() + 1;
-  crt.writeln();
-  crt.writeln();
+  const auto room = static_cast<std::size_t>(crt.window_right() - crt.window_left());
   for (int i = 1; i <= kFunctionTexts; ++i) {
     char number[8];
     std::snprintf(number, sizeof number, "#%2d  ", i % 10);
-    // A text longer than the window has room for is cut, so that every text
-    // stays on its own row.
     std::string line = number;
     line.append(texts[i - 1].view());
-    if (static_cast<int>(line.size()) > width) line.resize(static_cast<std::size_t>(width));
+    if (line.size() > room) line.resize(room);
+    crt.gotoxy(1, i + 2);
     crt.write(line);
-    if (static_cast<int>(line.size()) < width) crt.writeln();
   }
 }
 
