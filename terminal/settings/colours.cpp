@@ -22,17 +22,19 @@ std::uint8_t Attr(int back, int fore) { return static_cast<std::uint8_t>((back *
 
 int Step(int value, int highest) { return value + 1 > highest ? 0 : value + 1; }
 
+// A frame with the colour inside it, and the number above it.
 struct Sample {
   int left;
   const char* title;
   int ColourNumbers::*number;
+  int numberColumn;
 };
 
 constexpr Sample kSamples[] = {
-    {1, "Lo Fore", &ColourNumbers::lowFore},
-    {20, "Lo Back", &ColourNumbers::lowBack},
-    {40, "Hi Fore", &ColourNumbers::highFore},
-    {60, "HI Back", &ColourNumbers::highBack},
+    {1, "Lo Fore", &ColourNumbers::lowFore, 5},
+    {20, "Lo Back", &ColourNumbers::lowBack, 25},
+    {40, "Hi Fore", &ColourNumbers::highFore, 45},
+    {60, "HI Back", &ColourNumbers::highBack, 65},
 };
 
 void DrawChoice(const ColourNumbers& c) {
@@ -49,7 +51,7 @@ void DrawChoice(const ColourNumbers& c) {
   for (const Sample& s : kSamples) {
     char number[8];
     std::snprintf(number, sizeof number, "%2d", c.*s.number);
-    crt.gotoxy(s.left + 4, 6);
+    crt.gotoxy(s.numberColumn, 6);
     crt.write(number);
   }
 }
