@@ -26,6 +26,14 @@ void ScriptedLine::set_dsr(bool on) {
   notify();
 }
 
+void ScriptedLine::set_cd(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    cd_ = on;
+  }
+  notify();
+}
+
 std::string ScriptedLine::sent() {
   std::lock_guard lock(mutex_);
   return sent_;
@@ -81,7 +89,8 @@ void ScriptedLine::send(std::uint8_t byte) {
 
 std::uint8_t ScriptedLine::modem_lines() {
   std::lock_guard lock(mutex_);
-  return static_cast<std::uint8_t>((cts_ ? pc::modem::kCts : 0) | (dsr_ ? pc::modem::kDsr : 0) | pc::modem::kCd);
+  return static_cast<std::uint8_t>((cts_ ? pc::modem::kCts : 0) | (dsr_ ? pc::modem::kDsr : 0) |
+                                   (cd_ ? pc::modem::kCd : 0));
 }
 
 FakeUart::FakeUart(pc::Machine& machine, std::uint16_t base, int irq) : machine_(machine), base_(base), irq_(irq) {

@@ -20,6 +20,7 @@ class ScriptedLine final : public pc::SerialLine {
   void push(std::string_view bytes);
   void set_cts(bool on);
   void set_dsr(bool on);
+  void set_cd(bool on);
   std::string sent();
   void clear_sent();
   bool rts();
@@ -39,7 +40,7 @@ class ScriptedLine final : public pc::SerialLine {
   std::deque<std::uint8_t> rx_;
   std::string sent_;
   pc::LineFormat format_;
-  bool cts_ = true, dsr_ = true;
+  bool cts_ = true, dsr_ = true, cd_ = true;
   bool dtr_ = false, rts_ = false;
 };
 
