@@ -3,11 +3,15 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +24,14 @@ using terminal_test::VtermProbe;
 
 class RavlinInPty {
  public:
-  explicit RavlinInPty(std::vector<std::string> options) {
-    dir_ = std::filesystem::temp_directory_path() / ("ravlin-e2e-" + std::to_string(::getpid()));
+  // In a directory of its own, or in dir (kept) when one is given; a
+  // terminal taller than 25 rows shows the host's notices below the screen.
+  explicit RavlinInPty(std::vector<std::string> options, int rows = 25, std::filesystem::path dir = {})
+      : probe(rows, 80), dir_(std::move(dir)), own_dir_(dir_.empty()) {
+    if (own_dir_) dir_ = std::filesystem::temp_directory_path() / ("ravlin-e2e-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     winsize ws{};
-    ws.ws_row = 25;
+    ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
@@ -45,11 +52,18 @@ class RavlinInPty {
       waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
-    std::filesystem::remove_all(dir_);
+    if (own_dir_) std::filesystem::remove_all(dir_);
   }
 
   bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s) {
     return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
+  }
+  bool wait_gone(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    return probe.read_until(master_, [&] { return !probe.screen_contains(text); }, timeout);
+  }
+  // Reads the screen until pred holds (for a state outside the screen too).
+  bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s) {
+    return probe.read_until(master_, pred, timeout);
   }
   void signal(int sig) { kill(pid_, sig); }
   void type(const std::string& bytes) { [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size()); }
@@ -61,11 +75,13 @@ class RavlinInPty {
     reaped_ = true;
     return status;
   }
+  const std::filesystem::path& dir() const { return dir_; }
 
-  VtermProbe probe{25, 80};
+  VtermProbe probe;
 
  private:
   std::filesystem::path dir_;
+  bool own_dir_;
   pid_t pid_ = -1;
   int master_ = -1;
   bool reaped_ = false;
@@ -168,6 +184,87 @@ TEST(RavlinEndToEnd, WorksWithTncsimOnAPty) {
   ASSERT_FALSE(tncsim.path().empty());
   RavlinInPty p({"--com3=" + tncsim.path()});
   WorkingStation(p);
+}
+
+// Ctrl-F9 with the built-in simulator: each line of the command file goes
+// out after a "cmd:" and the simulator takes it.
+TEST(RavlinEndToEnd, CtrlF9ConfiguresTheBuiltInSimulator) {
+  RavlinInPty p({});
+  std::ofstream(p.dir() / "CONFIG.TNC") << "MYCALL QX9ZZZ\r\nECHO ON\r\n";
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type("\033[20;5~");  // Ctrl-F9
+  ASSERT_TRUE(p.wait_for(" Sending configuration to TNC  -- Stand by "));
+  ASSERT_TRUE(p.wait_gone(" Sending configuration to TNC"));
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  EXPECT_FALSE(p.probe.screen_contains("No cmd: prompt"));
+  p.type("MYCALL\r");  // the TNC is left in command mode
+  ASSERT_TRUE(p.wait_for("MYCALL QX9ZZZ")) << p.row(1) << "\n" << p.row(2);
+  p.type("\033q");
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The pty path the host announces below the PC's screen.
+std::string AnnouncedPty(RavlinInPty& p) {
+  const std::string marker = "connect the TNC side to ";
+  if (!p.wait_for(marker)) return {};
+  for (int r = 26; r <= 30; ++r) {
+    const std::string text = p.row(r);
+    const auto at = text.find(marker);
+    if (at == std::string::npos) continue;
+    std::string path = text.substr(at + marker.size());
+    return path.substr(0, path.find(' '));
+  }
+  return {};
+}
+
+speed_t PtySpeed(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  termios t{};
+  const speed_t speed = tcgetattr(fd, &t) == 0 ? cfgetospeed(&t) : 0;
+  ::close(fd);
+  return speed;
+}
+
+// F3 reprograms the UART and the pty follows at once; Ctrl-F10 keeps the new
+// speed, so the next start opens the port with it.
+TEST(RavlinEndToEnd, F3SetsThePtySpeedAndTheSavedSettingsKeepIt) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ravlin-e2e-f3-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    RavlinInPty p({"--com3=pty"}, 30, dir);
+    const std::string path = AnnouncedPty(p);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    // A new pty starts at 9600; the program opens it at 4800.
+    EXPECT_TRUE(p.wait_until([&] { return PtySpeed(path) == B4800; }, 5s)) << PtySpeed(path);
+    p.type("\033OR");  // F3
+    ASSERT_TRUE(p.wait_for(" CHANGE COMM PARAMETERS "));
+    p.type("1111");  // round the ports back to 3, so the record holds it
+    p.type("2222222");  // 4800, 9600, 110, 150, 300, 1200, 1800: 2400
+    ASSERT_TRUE(p.wait_for("2. Current Baudrate: 2400"));
+    p.type("\r");
+    ASSERT_TRUE(p.wait_gone(" CHANGE COMM PARAMETERS "));
+    EXPECT_TRUE(p.wait_until([&] { return PtySpeed(path) == B2400; }, 5s)) << PtySpeed(path);
+    p.type("\033[21;5~");  // Ctrl-F10
+    ASSERT_TRUE(p.wait_until([&] { return std::filesystem::exists(dir / "RAVLIN.CNF"); }, 5s));
+    ASSERT_TRUE(p.wait_gone("Saving current configuration"));
+    p.type("\033q");
+    const int status = p.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir / "RAVLIN.CNF"), 78u);
+  {
+    RavlinInPty p({"--com3=pty"}, 30, dir);
+    const std::string path = AnnouncedPty(p);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    EXPECT_TRUE(p.wait_until([&] { return PtySpeed(path) == B2400; }, 5s)) << PtySpeed(path);
+    p.type("\033q");
+    p.wait_exit();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
