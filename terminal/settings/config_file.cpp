@@ -13,6 +13,7 @@
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
 #include "terminal/settings/colours.h"
+#include "terminal/settings/io_stop.h"
 
 namespace settings {
 
@@ -22,15 +23,10 @@ constexpr char kFileName[] = "RAVLIN.CNF";
 
 thread_local ConfigRecord record;
 
-[[noreturn]] void Stop(pc::dos::Error e, int fallback, const char* file = __builtin_FILE(),
-                       unsigned line = __builtin_LINE()) {
-  pc::dos::runtime_error(pc::dos::runtime_number(e, fallback), file, line);
-}
-
 void ReadRecord(pc::dos::Handle h) {
   ConfigRecord loaded;
   const auto got = pc::dos::read(h, &loaded, sizeof loaded);
-  if (!got.ok()) Stop(got.error, pc::dos::kDiskReadError);
+  if (!got.ok()) StopOnIoError(got.error, pc::dos::kDiskReadError);
   if (got.value != sizeof loaded) pc::dos::runtime_error(pc::dos::kDiskReadError);
   record = loaded;
 }
@@ -49,11 +45,11 @@ void TakeLineSettings() {
 
 void WriteRecord() {
   const auto h = pc::dos::create(kFileName);
-  if (!h.ok()) Stop(h.error, pc::dos::kDiskWriteError);
+  if (!h.ok()) StopOnIoError(h.error, pc::dos::kDiskWriteError);
   const auto put = pc::dos::write(h.value, &record, sizeof record);
-  if (!put.ok()) Stop(put.error, pc::dos::kDiskWriteError);
+  if (!put.ok()) StopOnIoError(put.error, pc::dos::kDiskWriteError);
   if (put.value != sizeof record) pc::dos::runtime_error(pc::dos::kDiskWriteError);
-  if (const auto e = pc::dos::close(h.value); e != pc::dos::Error::None) Stop(e, pc::dos::kDiskWriteError);
+  if (const auto e = pc::dos::close(h.value); e != pc::dos::Error::None) StopOnIoError(e, pc::dos::kDiskWriteError);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "terminal/screen/line_input.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
+#include "terminal/settings/io_stop.h"
 
 namespace settings {
 
@@ -31,9 +32,10 @@ static_assert(sizeof(TextBlock) == 810, "ten texts of 80 characters and their le
 
 thread_local FunctionText* texts = nullptr;
 
-[[noreturn]] void Stop(pc::dos::Error e, int fallback, const char* file = __builtin_FILE(),
-                       unsigned line = __builtin_LINE()) {
-  pc::dos::runtime_error(pc::dos::runtime_number(e, fallback), file, line);
+// Text n, 1 .. 10; nullptr before they are loaded.
+FunctionText* FunctionTextOf(int n) {
+  if (texts == nullptr || n < 1 || n > kFunctionTexts) return nullptr;
+  return &texts[n - 1];
 }
 
 void TakeStore() {
@@ -48,7 +50,7 @@ void ReadTexts(pc::dos::TextFile& file) {
     line.clear();
     if (!pc::dos::at_end(file)) {
       const auto e = pc::dos::read_line(file, line, sizeof texts[i].chars);
-      if (e != pc::dos::Error::None) Stop(e, pc::dos::kDiskReadError);
+      if (e != pc::dos::Error::None) StopOnIoError(e, pc::dos::kDiskReadError);
     }
     texts[i].assign(line);
   }
@@ -144,11 +146,6 @@ void EditText(int n) {
 
 }  // namespace
 
-FunctionText* FunctionTextOf(int n) {
-  if (texts == nullptr || n < 1 || n > kFunctionTexts) return nullptr;
-  return &texts[n - 1];
-}
-
 void LoadFunctionTexts() {
   TakeStore();
   pc::dos::TextFile file;
@@ -162,15 +159,15 @@ void SaveFunctionTexts() {
   pc::this_pc().crt().clrscr();
   pc::dos::TextFile file;
   if (const auto e = pc::dos::create_text(file, kFileName); e != pc::dos::Error::None) {
-    Stop(e, pc::dos::kDiskWriteError);
+    StopOnIoError(e, pc::dos::kDiskWriteError);
   }
   screen::WaitTicks(10);
   for (int i = 0; i < kFunctionTexts; ++i) {
     if (const auto e = pc::dos::write_line(file, texts[i].view()); e != pc::dos::Error::None) {
-      Stop(e, pc::dos::kDiskWriteError);
+      StopOnIoError(e, pc::dos::kDiskWriteError);
     }
   }
-  if (const auto e = pc::dos::close_text(file); e != pc::dos::Error::None) Stop(e, pc::dos::kDiskWriteError);
+  if (const auto e = pc::dos::close_text(file); e != pc::dos::Error::None) StopOnIoError(e, pc::dos::kDiskWriteError);
 }
 
 void ReleaseFunctionTexts() {

@@ -22,7 +22,4 @@ void EditFunctionTexts();
 // Alt-1 .. Alt-0: scan codes 120 .. 129 send texts 1 .. 10.
 void SendFunctionText(std::uint8_t scan);
 
-// Text n, 1 .. 10; nullptr before they are loaded.
-FunctionText* FunctionTextOf(int n);
-
 }  // namespace settings

@@ -136,7 +136,8 @@ TEST_P(RecordLetters, GiveTheLineSettingsInBothCopies) {
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.parity << c.stop << c.data; }
 
 INSTANTIATE_TEST_SUITE_P(ConfigFile, RecordLetters,
-                         ::testing::Values(LineCase{'X', '3', '6', 1, 1, 7, 0x1A}, LineCase{'N', '1', '8', 0, 1, 8, 0x03},
+                         ::testing::Values(LineCase{'X', '3', '6', 1, 1, 7, 0x1A},
+                                           LineCase{'N', '1', '8', 0, 1, 8, 0x03},
                                            LineCase{'O', '2', '7', 2, 2, 7, 0x0E},
                                            LineCase{'E', '2', '8', 1, 2, 8, 0x1F}));
 
