@@ -90,12 +90,17 @@ TEST_F(ConfigFile, SavingAfterAFreshStartWritesTheRecordDefaultsAndTheNextStartU
 TEST_F(ConfigFile, SaveShowsItsWindowForHalfASecond) {
   Start();
   const std::string before = pc().screen();
-  // The screen as it stands 0.4 s and 0.6 s after the key.
+  // The screen as it stands 0.4 s and 0.6 s after the key. One timer
+  // presses the key and queues both looks, so they stand on the clock's
+  // timeline together (a waiting program moves the clock on to whatever
+  // timer is due as soon as it is queued).
   std::string during, after;
-  const pc::Micros now = pc().clock().now();
-  pc().clock().schedule(now + 400'000, [&] { during = pc().screen(); });
-  pc().clock().schedule(now + 600'000, [&] { after = pc().screen(); });
-  pc().key(pc::scan::ctrl_f(10));
+  auto& clock = pc().clock();
+  clock.schedule(clock.now() + 1000, [&] {
+    pc().machine().push_key(pc::scan::ctrl_f(10));
+    clock.schedule(clock.now() + 400'000, [&] { during = pc().screen(); });
+    clock.schedule(clock.now() + 600'000, [&] { after = pc().screen(); });
+  });
   ASSERT_TRUE(pc().run_for(1'000'000));
   // The first line fills the window's 29 columns.
   EXPECT_NE(during.find("\xBA Saving current configuration\xBA"), std::string::npos) << during;
