@@ -41,7 +41,8 @@ FunctionText* FunctionTextOf(int n) {
 void TakeStore() {
   void* block = pc::this_pc().heap().allocate(sizeof(TextBlock));
   if (block == nullptr) pc::dos::runtime_error(kHeapOverflow);
-  texts = new (block) FunctionText[kFunctionTexts];
+  texts = static_cast<FunctionText*>(block);
+  for (int i = 0; i < kFunctionTexts; ++i) new (&texts[i]) FunctionText{};
 }
 
 void ReadTexts(pc::dos::TextFile& file) {
