@@ -9,6 +9,9 @@
 #include "terminal/core/main_loop.h"
 #include "terminal/core/status.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/files/commands.h"
+#include "terminal/files/listing.h"
+#include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/line_status.h"
 #include "terminal/serial/serial.h"
@@ -136,6 +139,7 @@ void ExtendedKey(unsigned char scan) {
     case 25: capture::TogglePrinter(); break;
     case 30: ToggleAlarm(); break;
     case 31: AltSnowCheck(); break;
+    case 32: files::ChangeDriveDir(); break;
     case 33: settings::EditFunctionTexts(); break;
     case 34: settings::ChangeColours(); break;
     case 35: ShowHelp(); break;
@@ -149,22 +153,26 @@ void ExtendedKey(unsigned char scan) {
     case 60: Converse(); break;
     case 61: settings::ChangeCommParams(); break;
     case 62: capture::ToggleCapture(); break;
+    case 63: files::SendTextFile(); break;
     case 64: SendCrOnDigit(); break;
     case 66: ToggleTypeAhead(); break;
+    case 68: files::ShowDirectory(); break;
+    case 88: files::ShowFile(); break;
+    case 98: files::DeleteFiles(); break;
+    case 99: files::SendRawFile(); break;
     case 101: ClearTypeAhead(); break;
     case 102: settings::SendTncConfig(); break;
     case 103: settings::SaveSettings(); break;
+    case 108: files::ToggleRxFile(); break;
     case 111: SendTypeAheadKey(); break;
     case 113: MsgMarker(false); break;
     case 117: RepeatLastLine(); break;
     case 120: case 121: case 122: case 123: case 124:
     case 125: case 126: case 127: case 128: case 129: settings::SendFunctionText(scan); break;
     // Commands of the other units, each wired here by its own unit:
-    // 32 ChangeDriveDir, 48 automatic binary send,
-    // 63 SendTextFile, 67 Pageback, 68 ShowDirectory, 87 DumpCapture,
-    // 88 ShowFile, 97 ClearCapture, 98 DeleteFiles, 99 SendRawFile,
-    // 100 and 110 EnterPictureMode (FAX, MTV),
-    // 107 DisplayCapture, 108 the receive file.
+    // 48 automatic binary send, 67 Pageback, 87 DumpCapture,
+    // 97 ClearCapture, 100 and 110 EnterPictureMode (FAX, MTV),
+    // 107 DisplayCapture.
     // Alt-W, F7, Shift-F6/F7/F9, Alt-F1/F2/F6 and unknown keys do nothing.
     default: break;
   }

@@ -6,11 +6,12 @@
 #include "pc/machine.h"
 #include "terminal/capture/capture.h"
 #include "terminal/capture/printer.h"
-#include "pc/dos/dos.h"
 #include "terminal/core/images.h"
 #include "terminal/core/main_loop.h"
 #include "terminal/core/status.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/files/listing.h"
+#include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
 #include "terminal/settings/config_file.h"
@@ -70,6 +71,7 @@ void StartUp() {
   auto& s = screen::Screen();
   ResetTerminalState();
   capture::ResetCapture();
+  files::ResetRxFile();
   BuildImages();
   term.startVideoMode = pc.memory().peek(pc::bda::kSegment, pc::bda::kVideoMode);
   screen::ScreenInit();
@@ -99,9 +101,8 @@ void StartUp() {
   Crt().clrscr();
   Crt().writeln("Initializing...  ");
 
-  term.CurrentDrive = static_cast<char>('A' + pc::dos::current_drive());
-  term.CurrentDir.assign(pc::dos::current_path().value);
-  term.StartDirectory.assign(term.CurrentDir.view());
+  files::ListingInit(files::ListingStyle::Terminal);
+  term.StartDirectory.assign(files::Files().CurrentDir.view());
 
   settings::LoadFunctionTexts();
 

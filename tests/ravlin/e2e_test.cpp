@@ -1,90 +1,41 @@
 // The real ravlin in a pty, read back through a terminal emulator.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/terminal/vterm_probe.h"
+#include "tests/terminal/program_in_pty.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using terminal_test::VtermProbe;
+using terminal_test::ProgramInPty;
 
-class RavlinInPty {
+// ravlin in a directory of its own, without its banner.
+class RavlinInPty : public ProgramInPty {
  public:
-  // In a directory of its own, or in dir (kept) when one is given; a
-  // terminal taller than 25 rows shows the host's notices below the screen.
-  explicit RavlinInPty(std::vector<std::string> options, int rows = 25, std::filesystem::path dir = {})
-      : probe(rows, 80), dir_(std::move(dir)), own_dir_(dir_.empty()) {
-    if (own_dir_) dir_ = std::filesystem::temp_directory_path() / ("ravlin-e2e-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      if (::chdir(dir_.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      std::vector<char*> argv{const_cast<char*>("ravlin"), const_cast<char*>("--sound=none")};
-      for (auto& o : options) argv.push_back(o.data());
-      argv.push_back(const_cast<char*>("B"));
-      argv.push_back(nullptr);
-      execv(RAVLIN_PATH, argv.data());
-      _exit(127);
-    }
-  }
-  ~RavlinInPty() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    if (own_dir_) std::filesystem::remove_all(dir_);
-  }
-
-  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s) {
-    return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
-  }
-  bool wait_gone(const std::string& text, std::chrono::milliseconds timeout = 10s) {
-    return probe.read_until(master_, [&] { return !probe.screen_contains(text); }, timeout);
-  }
-  // Reads the screen until pred holds (for a state outside the screen too).
-  bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s) {
-    return probe.read_until(master_, pred, timeout);
-  }
-  void signal(int sig) { kill(pid_, sig); }
-  void type(const std::string& bytes) { [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size()); }
-  std::string row(int r) { return probe.row_text(r - 1); }
-  int wait_exit() {
-    EXPECT_TRUE(probe.read_to_end(master_));
-    int status = -1;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return status;
-  }
-  const std::filesystem::path& dir() const { return dir_; }
-
-  VtermProbe probe;
+  explicit RavlinInPty(std::vector<std::string> options)
+      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options))) {}
+  // In a directory the test keeps, in a terminal of rows rows.
+  RavlinInPty(std::vector<std::string> options, const std::filesystem::path& dir, int rows)
+      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options)), dir, rows) {}
 
  private:
-  std::filesystem::path dir_;
-  bool own_dir_;
-  pid_t pid_ = -1;
-  int master_ = -1;
-  bool reaped_ = false;
+  static std::vector<std::string> with_banner_off(std::vector<std::string> options) {
+    options.insert(options.begin(), "--sound=none");
+    options.push_back("B");
+    return options;
+  }
 };
 
 // tncsim on a pty of its own; its first line of output names the pty.
@@ -186,6 +137,51 @@ TEST(RavlinEndToEnd, WorksWithTncsimOnAPty) {
   WorkingStation(p);
 }
 
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// F5 sends a text file to the robot, which sends every line back; Alt-F5
+// has the lines that come back written to a file.
+TEST(RavlinEndToEnd, SendsATextFileAndCapturesWhatComesBack) {
+  TncsimOnPty tncsim;
+  ASSERT_FALSE(tncsim.path().empty());
+  RavlinInPty p({"--com3=" + tncsim.path()});
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  std::ofstream(p.dir() / "NOTE.TXT", std::ios::binary) << "first line\r\nsecond\tline\r\n";
+  p.type("\033OP");  // F1: command mode (the TNC may echo what is typed there)
+  ASSERT_TRUE(p.wait_for("cmd:"));
+  p.type("C ROBOT\r");
+  ASSERT_TRUE(p.wait_for("*** CONNECTED to ROBOT"));
+
+  p.type("\033[15;3~");  // Alt-F5
+  ASSERT_TRUE(p.wait_for(" Name of OUTPUT file --> "));
+  p.type("CAP.TXT\r");
+  ASSERT_TRUE(p.wait_for("Rxfile open."));
+
+  p.type("\033[15~");  // F5
+  ASSERT_TRUE(p.wait_for("Mask : "));
+  p.type("N*.TXT\r");  // not the capture file
+  ASSERT_TRUE(p.wait_for("to   S E N D."));
+  p.type("\r");
+  ASSERT_TRUE(p.wait_for("NOTE.TXT has been sent."));
+  ASSERT_TRUE(p.wait_for("ROBOT> first line"));
+  ASSERT_TRUE(p.wait_for("ROBOT> secondline"));  // the TAB is not sent
+
+  p.type("\033[15;3~");  // Alt-F5 again closes the file
+  ASSERT_TRUE(p.wait_for("bytes written to disk."));
+  const std::string captured = ReadFile(p.dir() / "CAP.TXT");
+  EXPECT_NE(captured.find("ROBOT> first line\r\n"), std::string::npos) << captured;
+  EXPECT_NE(captured.find("ROBOT> secondline\r\n"), std::string::npos) << captured;
+
+  p.type("\033q");  // Alt-Q
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // Ctrl-F9 with the built-in simulator: each line of the command file goes
 // out after a "cmd:" and the simulator takes it.
 TEST(RavlinEndToEnd, CtrlF9ConfiguresTheBuiltInSimulator) {
@@ -194,7 +190,7 @@ TEST(RavlinEndToEnd, CtrlF9ConfiguresTheBuiltInSimulator) {
   ASSERT_TRUE(p.wait_for("ALT H for help"));
   p.type("\033[20;5~");  // Ctrl-F9
   ASSERT_TRUE(p.wait_for(" Sending configuration to TNC  -- Stand by "));
-  ASSERT_TRUE(p.wait_gone(" Sending configuration to TNC"));
+  ASSERT_TRUE(p.wait_until([&] { return !p.probe.screen_contains(" Sending configuration to TNC"); }));
   ASSERT_TRUE(p.wait_for("ALT H for help"));
   EXPECT_FALSE(p.probe.screen_contains("No cmd: prompt"));
   p.type("MYCALL\r");  // the TNC is left in command mode
@@ -230,10 +226,10 @@ speed_t PtySpeed(const std::string& path) {
 // F3 reprograms the UART and the pty follows at once; Ctrl-F10 keeps the new
 // speed, so the next start opens the port with it.
 TEST(RavlinEndToEnd, F3SetsThePtySpeedAndTheSavedSettingsKeepIt) {
-  const auto dir = std::filesystem::temp_directory_path() / ("ravlin-e2e-f3-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const terminal_test::ScratchDir scratch;
+  const std::filesystem::path& dir = scratch.path();
   {
-    RavlinInPty p({"--com3=pty"}, 30, dir);
+    RavlinInPty p({"--com3=pty"}, dir, 30);
     const std::string path = AnnouncedPty(p);
     ASSERT_FALSE(path.empty());
     ASSERT_TRUE(p.wait_for("ALT H for help"));
@@ -245,18 +241,18 @@ TEST(RavlinEndToEnd, F3SetsThePtySpeedAndTheSavedSettingsKeepIt) {
     p.type("2222222");  // 4800, 9600, 110, 150, 300, 1200, 1800: 2400
     ASSERT_TRUE(p.wait_for("2. Current Baudrate: 2400"));
     p.type("\r");
-    ASSERT_TRUE(p.wait_gone(" CHANGE COMM PARAMETERS "));
+    ASSERT_TRUE(p.wait_until([&] { return !p.probe.screen_contains(" CHANGE COMM PARAMETERS "); }));
     EXPECT_TRUE(p.wait_until([&] { return PtySpeed(path) == B2400; }, 5s)) << PtySpeed(path);
     p.type("\033[21;5~");  // Ctrl-F10
     ASSERT_TRUE(p.wait_until([&] { return std::filesystem::exists(dir / "RAVLIN.CNF"); }, 5s));
-    ASSERT_TRUE(p.wait_gone("Saving current configuration"));
+    ASSERT_TRUE(p.wait_until([&] { return !p.probe.screen_contains("Saving current configuration"); }));
     p.type("\033q");
     const int status = p.wait_exit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
   EXPECT_EQ(std::filesystem::file_size(dir / "RAVLIN.CNF"), 78u);
   {
-    RavlinInPty p({"--com3=pty"}, 30, dir);
+    RavlinInPty p({"--com3=pty"}, dir, 30);
     const std::string path = AnnouncedPty(p);
     ASSERT_FALSE(path.empty());
     ASSERT_TRUE(p.wait_for("ALT H for help"));
@@ -264,7 +260,6 @@ TEST(RavlinEndToEnd, F3SetsThePtySpeedAndTheSavedSettingsKeepIt) {
     p.type("\033q");
     p.wait_exit();
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

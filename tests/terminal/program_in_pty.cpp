@@ -8,11 +8,33 @@
 
 namespace terminal_test {
 
-ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args) {
+ScratchDir::ScratchDir() {
   std::string dir_template = (std::filesystem::temp_directory_path() / "suite-pty-XXXXXX").string();
-  if (::mkdtemp(dir_template.data()) != nullptr) dir_ = dir_template;
+  if (::mkdtemp(dir_template.data()) != nullptr) path_ = dir_template;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args,
+                           const std::function<void(const std::filesystem::path& dir)>& prepare, int rows)
+    : probe(rows, 80), own_dir_(std::in_place) {
+  dir_ = own_dir_->path();
+  if (prepare && !dir_.empty()) prepare(dir_);
+  start(path, std::move(args), rows);
+}
+
+ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir,
+                           int rows)
+    : probe(rows, 80), dir_(dir) {
+  start(path, std::move(args), rows);
+}
+
+void ProgramInPty::start(const std::string& path, std::vector<std::string> args, int rows) {
   winsize ws{};
-  ws.ws_row = 25;
+  ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = 80;
   pid_ = forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ == 0) {
@@ -33,16 +55,22 @@ ProgramInPty::~ProgramInPty() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
-  std::error_code ignored;
-  if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
 bool ProgramInPty::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
   return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
 }
 
+bool ProgramInPty::wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  return probe.read_until(master_, pred, timeout);
+}
+
 void ProgramInPty::type(const std::string& bytes) {
   [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
+}
+
+void ProgramInPty::drain(std::chrono::milliseconds time) {
+  probe.read_until(master_, [] { return false; }, time);
 }
 
 void ProgramInPty::signal(int sig) { kill(pid_, sig); }
