@@ -167,5 +167,16 @@ TEST_F(FunctionTexts, AnEditThatIsNotSavedByAltQIsLost) {
   EXPECT_EQ(tree.read(kFile), "old\r\n");
 }
 
+TEST_F(FunctionTexts, AltQThatCannotWriteTheFileStopsWithTheRunTimeError) {
+  Start();
+  tree.make_dir(kFile);  // a directory where the file should go
+  pc().key(alt('q'));
+  const int code = pc().join();
+  EXPECT_NE(code, 0);
+  EXPECT_NE(pc().machine().dos().exit_message().find("Runtime error " + std::to_string(code) + " at "),
+            std::string::npos);
+  EXPECT_EQ(ports().com(3).modem_control(), 0);
+}
+
 }  // namespace
 }  // namespace ravlin_test

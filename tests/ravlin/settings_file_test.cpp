@@ -224,5 +224,17 @@ TEST_F(ConfigFile, ASaveThatCannotCreateTheFileStopsWithThePortClosed) {
   EXPECT_EQ(ports().com(3).modem_control(), 0);
 }
 
+TEST_F(ConfigFile, ADamagedStringLengthReadsAsTheWholeField) {
+  ConfigRecord r = settings::DefaultRecord();
+  r.tncConfigFile.length = 0xFF;
+  std::memcpy(r.tncConfigFile.chars, "ABCDEFGHIJKLMNOPQRSTUVWXY", 25);
+  WriteRecord(r);
+  Start();
+  Key(pc::scan::ctrl_f(9));
+  EXPECT_EQ(Row(1).substr(0, 58), "ABCDEFGHIJKLMNOPQRSTUVWXY not found, cannot configure TNC.");
+  Key(pc::scan::ctrl_f(10));
+  EXPECT_EQ(tree.read(kFile), Image(r));  // and goes back as it came
+}
+
 }  // namespace
 }  // namespace ravlin_test
