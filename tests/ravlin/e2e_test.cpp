@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/serial/ser2net.h"
 #include "tests/terminal/program_in_pty.h"
 
 namespace {
@@ -134,6 +135,15 @@ TEST(RavlinEndToEnd, WorksWithTncsimOnAPty) {
   TncsimOnPty tncsim;
   ASSERT_FALSE(tncsim.path().empty());
   RavlinInPty p({"--com3=" + tncsim.path()});
+  WorkingStation(p);
+}
+
+TEST(RavlinEndToEnd, WorksWithTncsimBehindANetworkSerialServer) {
+  TncsimOnPty tncsim;
+  ASSERT_FALSE(tncsim.path().empty());
+  serial_test::Ser2net server(tncsim.path(), serial_test::Ser2net::Accepter::ComPort);
+  ASSERT_TRUE(server.start());
+  RavlinInPty p({"--com3=" + server.url()});
   WorkingStation(p);
 }
 
