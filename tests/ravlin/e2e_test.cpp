@@ -1,7 +1,9 @@
 // The real ravlin in a pty, read back through a terminal emulator.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +27,9 @@ class RavlinInPty : public ProgramInPty {
  public:
   explicit RavlinInPty(std::vector<std::string> options)
       : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options))) {}
+  // In a directory the test keeps, in a terminal of rows rows.
+  RavlinInPty(std::vector<std::string> options, const std::filesystem::path& dir, int rows)
+      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options)), dir, rows) {}
 
  private:
   static std::vector<std::string> with_banner_off(std::vector<std::string> options) {
@@ -189,6 +194,86 @@ TEST(RavlinEndToEnd, SendsATextFileAndCapturesWhatComesBack) {
   p.type("\033q");  // Alt-Q
   const int status = p.wait_exit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Ctrl-F9 with the built-in simulator: each line of the command file goes
+// out after a "cmd:" and the simulator takes it.
+TEST(RavlinEndToEnd, CtrlF9ConfiguresTheBuiltInSimulator) {
+  RavlinInPty p({});
+  std::ofstream(p.dir() / "CONFIG.TNC") << "MYCALL QX9ZZZ\r\nECHO ON\r\n";
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type("\033[20;5~");  // Ctrl-F9
+  ASSERT_TRUE(p.wait_for(" Sending configuration to TNC  -- Stand by "));
+  ASSERT_TRUE(p.wait_until([&] { return !p.probe.screen_contains(" Sending configuration to TNC"); }));
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  EXPECT_FALSE(p.probe.screen_contains("No cmd: prompt"));
+  p.type("MYCALL\r");  // the TNC is left in command mode
+  ASSERT_TRUE(p.wait_for("MYCALL QX9ZZZ")) << p.row(1) << "\n" << p.row(2);
+  p.type("\033q");
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The pty path the host announces below the PC's screen.
+std::string AnnouncedPty(RavlinInPty& p) {
+  const std::string marker = "connect the TNC side to ";
+  if (!p.wait_for(marker)) return {};
+  for (int r = 26; r <= 30; ++r) {
+    const std::string text = p.row(r);
+    const auto at = text.find(marker);
+    if (at == std::string::npos) continue;
+    std::string path = text.substr(at + marker.size());
+    return path.substr(0, path.find(' '));
+  }
+  return {};
+}
+
+speed_t PtySpeed(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  termios t{};
+  const speed_t speed = tcgetattr(fd, &t) == 0 ? cfgetospeed(&t) : 0;
+  ::close(fd);
+  return speed;
+}
+
+// F3 reprograms the UART and the pty follows at once; Ctrl-F10 keeps the new
+// speed, so the next start opens the port with it.
+TEST(RavlinEndToEnd, F3SetsThePtySpeedAndTheSavedSettingsKeepIt) {
+  const terminal_test::ScratchDir scratch;
+  const std::filesystem::path& dir = scratch.path();
+  {
+    RavlinInPty p({"--com3=pty"}, dir, 30);
+    const std::string path = AnnouncedPty(p);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    // A new pty starts at 9600; the program opens it at 4800.
+    EXPECT_TRUE(p.wait_until([&] { return PtySpeed(path) == B4800; }, 5s)) << PtySpeed(path);
+    p.type("\033OR");  // F3
+    ASSERT_TRUE(p.wait_for(" CHANGE COMM PARAMETERS "));
+    p.type("1111");  // round the ports back to 3, so the record holds it
+    p.type("2222222");  // 4800, 9600, 110, 150, 300, 1200, 1800: 2400
+    ASSERT_TRUE(p.wait_for("2. Current Baudrate: 2400"));
+    p.type("\r");
+    ASSERT_TRUE(p.wait_until([&] { return !p.probe.screen_contains(" CHANGE COMM PARAMETERS "); }));
+    EXPECT_TRUE(p.wait_until([&] { return PtySpeed(path) == B2400; }, 5s)) << PtySpeed(path);
+    p.type("\033[21;5~");  // Ctrl-F10
+    ASSERT_TRUE(p.wait_until([&] { return std::filesystem::exists(dir / "RAVLIN.CNF"); }, 5s));
+    ASSERT_TRUE(p.wait_until([&] { return !p.probe.screen_contains("Saving current configuration"); }));
+    p.type("\033q");
+    const int status = p.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir / "RAVLIN.CNF"), 78u);
+  {
+    RavlinInPty p({"--com3=pty"}, dir, 30);
+    const std::string path = AnnouncedPty(p);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    EXPECT_TRUE(p.wait_until([&] { return PtySpeed(path) == B2400; }, 5s)) << PtySpeed(path);
+    p.type("\033q");
+    p.wait_exit();
+  }
 }
 
 }  // namespace
