@@ -3,6 +3,7 @@
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "terminal/capture/capture.h"
+#include "terminal/capture/pageback.h"
 #include "terminal/capture/printer.h"
 #include "pc/dos/dos.h"
 #include "terminal/core/images.h"
@@ -139,17 +140,23 @@ void ExtendedKey(unsigned char scan) {
     case 62: capture::ToggleCapture(); break;
     case 64: SendCrOnDigit(); break;
     case 66: ToggleTypeAhead(); break;
+    case 67: capture::Pageback(); break;
+    case 87: capture::DumpCapture(); break;
+    case 97:
+      capture::ClearCapture();
+      WriteMarkAndBack();
+      break;
     case 101: ClearTypeAhead(); break;
+    case 107: capture::DisplayCapture(); break;
     case 111: SendTypeAheadKey(); break;
     case 113: MsgMarker(false); break;
     case 117: RepeatLastLine(); break;
     // Commands of the other units, each wired here by its own unit:
     // 32 ChangeDriveDir, 33 EditFunctionTexts, 34 ChangeColours,
     // 44 ShowLineStatus, 48 automatic binary send, 61 ChangeCommParams,
-    // 63 SendTextFile, 67 Pageback, 68 ShowDirectory, 87 DumpCapture,
-    // 88 ShowFile, 97 ClearCapture, 98 DeleteFiles, 99 SendRawFile,
-    // 100 and 110 EnterPictureMode (FAX, MTV), 102 SendTncConfig,
-    // 103 SaveSettings, 107 DisplayCapture, 108 the receive file,
+    // 63 SendTextFile, 68 ShowDirectory, 88 ShowFile, 98 DeleteFiles,
+    // 99 SendRawFile, 100 and 110 EnterPictureMode (FAX, MTV),
+    // 102 SendTncConfig, 103 SaveSettings, 108 the receive file,
     // 120-129 SendFunctionText.
     // Alt-W, F7, Shift-F6/F7/F9, Alt-F1/F2/F6 and unknown keys do nothing.
     default: break;
