@@ -48,6 +48,8 @@ TEST_F(DosTest, PrinterToAFileReceivesEveryByteInOrder) {
     EXPECT_EQ(dos::printer_status(), Printer::kBiosReady);
     print_everything();
   });
+  pc.machine().dos().printer().set_sink(nullptr);
+  EXPECT_EQ(sink.close(), "");  // what was printed has reached the file
   EXPECT_EQ(tree.read("printer.out"), "earlier job|" + kPrinted);  // appended
 }
 
