@@ -1,5 +1,7 @@
 #include "host/dos/printer_queue.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -46,6 +48,12 @@ bool PrinterQueue::push(const std::uint8_t* data, std::size_t n) {
 }
 
 void PrinterQueue::run() {
+  // A reader that went away shows as EPIPE on this thread, never as a signal
+  // for the whole process.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return !pending_.empty() || closing_; });
