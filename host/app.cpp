@@ -17,7 +17,7 @@ namespace host {
 
 namespace {
 
-constexpr const char* kVersion = "0.1.0";
+constexpr const char* kVersion = SUITE_VERSION;
 std::atomic<pc::Machine*> running{nullptr};
 
 std::string parse_adapter(const std::string& v, pc::Adapter& out) {

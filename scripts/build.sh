@@ -3,6 +3,7 @@
 #   release  optimised, for running the programs (default)
 #   asan     gcc with AddressSanitizer and UBSan, for the tests
 #   fuzz     clang with libFuzzer, for the fuzz targets
+#   package  optimised, programs and man pages only, for the .deb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-release}
@@ -12,6 +13,7 @@ case "$flavour" in
   asan)    args=(-DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON) ;;
   fuzz)    args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON
                  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
+  package) args=(-DCMAKE_BUILD_TYPE=Release -DSUITE_TESTS=OFF) ;;
   bench)   args=(-DCMAKE_BUILD_TYPE=Release -DSUITE_BENCH=ON) ;;
   *) echo "build.sh: unknown flavour '$flavour'" >&2; exit 2 ;;
 esac

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with sanitizers and runs every test, then
-# the fuzz corpora and the idle check.
+# the fuzz corpora, the idle check and the package test (.deb built,
+# installed and tried).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -12,3 +13,4 @@ if [ -x "$root/scripts/fuzz-replay.sh" ]; then
   "$root/scripts/fuzz-replay.sh"
 fi
 "$root/build/asan/bench/idle/idle_check" "${IDLE_SECONDS:-20}"
+"$root/scripts/package-test.sh"

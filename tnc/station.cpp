@@ -24,6 +24,20 @@ constexpr std::string_view kDisconnectedReport = "*** DISCONNECTED";
 constexpr std::string_view kNotInPacketMode = "?not in packet mode (MODE PK)";
 constexpr std::string_view kDisconnectFirst = "?disconnect first";
 constexpr std::string_view kBadArgument = "?bad argument";
+constexpr std::string_view kNoCall = "NOCALL";
+
+bool is_picture_command(CommandId id) {
+  switch (id) {
+    case CommandId::PrintGraphics:
+    case CommandId::TvExpand:
+    case CommandId::EightLevels:
+    case CommandId::Mode:
+    case CommandId::Fax:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // ON, Y, YES or OFF, N, NO.
 std::optional<bool> parse_switch(std::string_view args) {
@@ -209,7 +223,7 @@ void Station::run_command(std::string_view line, Micros now) {
     return;
   }
   const std::optional<CommandLine> command = parse_command(line);
-  if (!command) {
+  if (!command || (!config_.picture_modes && is_picture_command(command->id))) {
     emit_line("?unknown command");
     prompt();
     return;
@@ -310,6 +324,8 @@ void Station::connect_command(const std::string& args, Micros now) {
     emit_line(link_state());
   } else if (picture_mode_ != PictureMode::Packet) {
     emit_line(kNotInPacketMode);
+  } else if (config_.needs_mycall && config_.mycall == kNoCall) {
+    emit_line("?MYCALL not set");
   } else if (auto target = parse_connect_target(args)) {
     Port& port = robot_ && target->call == robot_->call() ? *robot_port_ : *peer_port_;
     connection_ = Connection::Connecting;

@@ -44,6 +44,8 @@ struct StationConfig {
   LinkConfig robot_link;                // the air between the station and its robot
   PictureSettings pictures;
   std::shared_ptr<PictureSource> picture_source;  // the built-in charts when empty
+  bool picture_modes = true;            // false: a packet-only TNC, picture commands unknown
+  bool needs_mycall = false;            // true: no connect until MYCALL is set (not NOCALL)
 };
 
 enum class Mode { Command, Converse, Transparent };

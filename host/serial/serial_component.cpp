@@ -2,21 +2,24 @@
 
 #include <string>
 
+#include "host/serial/agw_modem.h"
 #include "host/serial/basic_lines.h"
 #include "host/serial/device_line.h"
 #include "host/serial/notices.h"
 #include "host/serial/pty_line.h"
 #include "pc/uart.h"
+#include "tnc/callsign.h"
 
 namespace host::serial {
 
 namespace {
 
-enum class Kind { Unset, Device, Pty, Sim, None };
+enum class Kind { Unset, Device, Pty, Sim, None, Agw };
 
 struct PortChoice {
   Kind kind = Kind::Unset;
   std::string path;
+  AgwTarget agw;
 };
 
 std::string parse_port(const std::string& v, PortChoice& out) {
@@ -24,6 +27,10 @@ std::string parse_port(const std::string& v, PortChoice& out) {
   else if (v == "sim") out = {Kind::Sim, {}};
   else if (v == "none") out = {Kind::None, {}};
   else if (v.rfind("tcp:", 0) == 0 || v.rfind("rfc2217:", 0) == 0) return "network serial ports are not supported yet";
+  else if (v.rfind("agw:", 0) == 0) {
+    out = {Kind::Agw, {}, {}};
+    return parse_agw_target(v.substr(4), out.agw);
+  }
   else if (v.empty()) return "expected a device path, pty, sim or none";
   else out = {Kind::Device, v};
   return {};
@@ -40,13 +47,19 @@ class SerialComponent final : public Component {
  public:
   void add_options(Settings& settings) override {
     for (int n = 1; n <= 4; ++n) {
-      settings.add({"com" + std::to_string(n), "PATH|pty|sim|none",
+      settings.add({"com" + std::to_string(n), "PATH|pty|sim|none|agw:HOST:PORT",
                     "what COM" + std::to_string(n) + " is connected to (default: the built-in simulator)",
                     [this, n](const std::string& v) { return parse_port(v, choices_[n - 1]); }});
     }
     settings.add({"lock-dir", "DIR", "where serial devices are locked (default /var/lock)", [this](const std::string& v) {
                     if (v.empty()) return std::string("expected a directory");
                     lock_dir_ = v;
+                    return std::string();
+                  }});
+    settings.add({"agw-call", "CALL", "the station's call on a software TNC (agw:), until MYCALL sets another",
+                  [this](const std::string& v) {
+                    if (!tnc::normalise_call(v)) return std::string("expected a call sign such as QX1ABC or QX1ABC-2");
+                    agw_call_ = *tnc::normalise_call(v);
                     return std::string();
                   }});
     settings.add({"serial-pace", "on|off", "a pty or the simulator keeps the programmed bit rate (default off)",
@@ -98,6 +111,13 @@ class SerialComponent final : public Component {
         uarts_->com(n).set_pacing(pace_);
         break;
       }
+      case Kind::Agw: {
+        AgwTarget target = choice.agw;
+        target.name = name;
+        target.mycall = agw_call_;
+        line = std::make_unique<SimLine>(make_agw_modem(target));
+        break;
+      }
       case Kind::Device:
         line = DeviceLine::open({name, choice.path, lock_dir_}, error);
         if (!line) return false;
@@ -118,6 +138,7 @@ class SerialComponent final : public Component {
   PortChoice choices_[4];
   std::string lock_dir_ = "/var/lock";
   bool pace_ = false;
+  std::string agw_call_;
   std::unique_ptr<pc::SerialPorts> uarts_;
   std::unique_ptr<pc::SerialLine> lines_[4];
 };

@@ -1,0 +1,27 @@
+#pragma once
+// The `agw:HOST:PORT` backend: the simulator's command-mode TNC (cmd:,
+// MYCALL, CONNECT, DISCONNECT, CONV, TRANS and its way out, the connect and
+// disconnect reports) in front of a software TNC's AGW port, which does the
+// AX.25 connected mode on the air. The station's radio link ends in a bridge
+// that turns its frames into AGW requests and AGW reports into frames; data
+// goes to the air only while the software TNC has few frames outstanding.
+#include <memory>
+#include <string>
+
+#include "host/serial/sim_line.h"
+
+namespace host::serial {
+
+struct AgwTarget {
+  std::string name;    // "COM3"
+  std::string host;
+  std::string port;    // 8000 unless given
+  std::string mycall;  // the station's call until MYCALL changes it
+};
+
+// Parses "HOST[:PORT]" (an IPv6 host in brackets); an error text or empty.
+std::string parse_agw_target(const std::string& text, AgwTarget& out);
+
+std::unique_ptr<SimulatedModem> make_agw_modem(const AgwTarget& target);
+
+}  // namespace host::serial

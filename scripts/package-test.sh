@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the .deb with CPack, installs it with apt-get (which must pull in every
+# dependency on a fresh Debian), and checks the installed suite: each man page
+# renders, ravlin --help runs, and ravlin started in an empty directory draws
+# its screen on the built-in simulator. Needs root or sudo: it installs.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  if ! sudo -n true 2>/dev/null; then
+    echo "package-test: needs root or sudo to install the package, not run"
+    exit 0
+  fi
+  sudo="sudo"
+fi
+
+if ! log=$("$root/scripts/build.sh" package 2>&1 && cd "$root/build/package" && cpack -G DEB 2>&1); then
+  printf '%s\n' "$log" | tail -40 >&2
+  exit 1
+fi
+deb="$root/build/package/tnc-suite.deb"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --reinstall "$deb" >/dev/null
+
+fail() { echo "package-test: $*" >&2; exit 1; }
+
+for page in $(dpkg -L tnc-suite | grep -E '/man1/.*\.1(\.gz)?$'); do
+  name=$(basename "$page" | sed -E 's/\.1(\.gz)?$//')
+  out=$(MANWIDTH=80 man -P cat 1 "$name" 2>&1) || fail "man $name failed: $out"
+  grep -q "^NAME" <<<"$out" || fail "man $name shows no NAME section"
+  grep -q "$name - " <<<"$out" || fail "man $name has no one-line summary"
+done
+for prog in ravlin doranex nevik palmor decoder pckeys; do
+  [ -x "/usr/bin/$prog" ] || continue
+  "/usr/bin/$prog" --version | grep -q "$prog " || fail "$prog --version"
+done
+/usr/bin/ravlin --help | grep -q -- "--com3" || fail "ravlin --help lists no host options"
+
+# The installed ravlin in a private tmux server, in a new empty directory.
+work=$(mktemp -d)
+sock="package-test-$$"
+cleanup() {
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir "$work/home" "$work/run"
+tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 -c "$work/run" \
+  "env HOME=$work/home TERM=xterm-256color LC_ALL=C.UTF-8 /usr/bin/ravlin --sound=none --display=none B; sleep 30"
+for _ in $(seq 1 100); do
+  if tmux -L "$sock" capture-pane -p 2>/dev/null | grep -q "ALT H for help"; then
+    echo "package-test: tnc-suite.deb installed; man pages, --help and the first screen checked"
+    exit 0
+  fi
+  sleep 0.1
+done
+tmux -L "$sock" capture-pane -p >&2 || true
+fail "the installed ravlin drew no screen within 10 s"

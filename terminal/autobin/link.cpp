@@ -1,0 +1,180 @@
+#include "terminal/autobin/link.h"
+
+#include <cstdio>
+
+#include "pc/console.h"
+#include "pc/machine.h"
+#include "terminal/screen/screen.h"
+#include "terminal/serial/serial.h"
+
+namespace autobin {
+
+namespace {
+
+thread_local LinkState state;
+
+constexpr char kCtrlC = 3;
+constexpr char kCr = '\r';
+constexpr std::size_t kPromptLineLimit = 250;
+
+bool Continuing() { return serial::Serial().OperatorContinue; }
+
+void Send(char c) { serial::SendByteToTnc(static_cast<std::uint8_t>(c)); }
+
+}  // namespace
+
+LinkState& Link() { return state; }
+
+std::uint32_t BlockCount(std::uint32_t size) { return size / kBlockData + (size % kBlockData != 0 ? 1 : 0); }
+
+std::uint8_t Checksum(const std::uint8_t* data, int n) {
+  std::uint8_t sum = 0;
+  for (int i = 0; i < n; ++i) sum = static_cast<std::uint8_t>(sum + data[i]);
+  return sum;
+}
+
+bool NextByte(std::uint8_t& b) {
+  auto& pc = pc::this_pc();
+  const pc::Micros limit = state.SilenceLimit;
+  const pc::Micros give_up = limit > 0 ? pc.clock().now() + limit : 0;
+  while (Continuing()) {
+    if (serial::RxAvailable()) {
+      b = serial::RxGetByte();
+      return true;
+    }
+    if (pc.crt().keypressed()) {
+      serial::OperatorInterrupt();
+      continue;
+    }
+    if (limit > 0) {
+      if (pc.clock().now() >= give_up) {
+        state.TimedOut = true;
+        serial::Serial().OperatorContinue = false;
+        break;
+      }
+      pc.idle_until(give_up);
+    } else {
+      pc.idle();
+    }
+  }
+  return false;
+}
+
+void Drain() {
+  while (serial::RxAvailable()) {
+    serial::RxGetByte();
+    screen::WaitTicks(1);
+  }
+}
+
+void WaitCmdPrompt() {
+  screen::PString<kPromptLineLimit + 1> line;
+  std::uint8_t b = 0;
+  while (Continuing() && !line.contains("cmd:")) {
+    if (!NextByte(b)) break;
+    if (b == kCr) {
+      line.clear();
+      continue;
+    }
+    if (line.size() > kPromptLineLimit) line.clear();
+    line.push_back(static_cast<char>(b));
+  }
+}
+
+void ToTransparent() {
+  serial::SerialRtsOn();
+  serial::Serial().OperatorContinue = true;
+  Send(kCtrlC);
+  screen::WaitTicks(6);
+  Drain();
+  Send(kCr);
+  screen::WaitTicks(6);
+  WaitCmdPrompt();
+  serial::TxSendString("TRANS\r");
+  screen::WaitTicks(6);
+}
+
+void ToConverse(bool drain) {
+  serial::SerialRtsOn();
+  screen::WaitTicks(45);
+  Send(kCtrlC);
+  screen::WaitTicks(5);
+  Send(kCtrlC);
+  screen::WaitTicks(5);
+  Send(kCtrlC);
+  screen::WaitTicks(92);
+  if (drain) Drain();
+  Send(kCr);
+  screen::WaitTicks(6);
+  WaitCmdPrompt();
+  serial::Serial().OperatorContinue = true;
+  screen::WaitTicks(46);
+  serial::TxSendString("CONV\r");
+  screen::WaitTicks(6);
+}
+
+screen::PString<255> WaitTildeLine() {
+  screen::PString<255> line;
+  std::uint8_t b = 0;
+  while (NextByte(b)) {
+    if (b == kCr) {
+      if (line.view().substr(0, 2) == "~~") {
+        line.push_back(kCr);
+        break;
+      }
+      line.clear();
+      continue;
+    }
+    line.push_back(static_cast<char>(b));
+  }
+  return line;
+}
+
+void SendBlock() {
+  if (Continuing()) {
+    const int n = state.Block[0];
+    for (int i = 0; i < kSyncBytes; ++i) serial::SendByteToTnc(kSync);
+    serial::SendByteToTnc(static_cast<std::uint8_t>(n));
+    for (int i = 1; i <= n; ++i) serial::SendByteToTnc(state.Block[i]);
+    serial::SendByteToTnc(Checksum(state.Block + 1, n));
+  }
+  if (pc::this_pc().crt().keypressed()) serial::OperatorInterrupt();
+}
+
+void ReceiveBlock(unsigned number) {
+  std::uint8_t b = 0;
+  state.Block[0] = 0;
+  do {
+    if (!NextByte(b)) return;
+  } while (b != kSync);
+  do {
+    if (!NextByte(b)) return;
+  } while (b == kSync);
+  // A length past the buffer cannot come from a peer that frames as we do:
+  // its data are taken, and what does not fit is summed but not kept.
+  const int n = b;
+  std::uint8_t sum = 0;
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!NextByte(b)) {
+      state.Block[0] = static_cast<std::uint8_t>(kept);
+      return;
+    }
+    sum = static_cast<std::uint8_t>(sum + b);
+    if (kept < kBlockData) state.Block[1 + kept++] = b;
+  }
+  state.Block[0] = static_cast<std::uint8_t>(kept);
+  std::uint8_t check = 0;
+  if (!NextByte(check)) return;
+  const std::string_view data(reinterpret_cast<const char*>(state.Block + 1), static_cast<std::size_t>(kept));
+  if (data.find(kAbortMark) != std::string_view::npos) {
+    state.ReceiverAbort = true;
+  } else if (check != sum) {
+    screen::WriteText(23, 2, " Check sum error in block ", true);
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%u", number);
+    screen::WriteText(0, 0, digits, true);
+  }
+}
+
+}  // namespace autobin

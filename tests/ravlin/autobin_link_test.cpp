@@ -1,0 +1,190 @@
+// The binary transfer's link on the terminal's own driver and a scripted
+// cable: block framing and sums, the prompt and "~~" line waits, the TNC mode
+// changes and the ways a wait ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/keys.h"
+#include "pc/uart.h"
+#include "terminal/autobin/link.h"
+#include "terminal/screen/screen.h"
+#include "terminal/serial/serial.h"
+#include "tests/ravlin/fakes.h"
+#include "tests/support/headless.h"
+
+namespace {
+
+using headless::HeadlessPc;
+using ravlin_test::ScriptedLine;
+
+constexpr pc::Micros kSecond = 1'000'000;
+
+struct Link {
+  Link() { ports.com(3).connect(&line); }
+  // Runs body on the PC with the driver open, as the terminal has it.
+  void Run(std::function<void()> body) {
+    pc.start([body] {
+      screen::ScreenInit();
+      serial::SerialInit();
+      serial::SerialOpen();
+      serial::SerialRtsOn();
+      autobin::Link() = {};
+      body();
+      return 0;
+    });
+    ASSERT_TRUE(pc.settle());
+  }
+  HeadlessPc pc;
+  pc::SerialPorts ports{pc.machine()};
+  ScriptedLine line;
+};
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+std::string Framed(const std::string& data) {
+  std::uint8_t sum = 0;
+  for (char c : data) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
+  return std::string(6, '\xFF') + static_cast<char>(data.size()) + data + static_cast<char>(sum);
+}
+
+TEST(AutobinLink, BlockCountsAndChecksum) {
+  const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 0}, {1, 1}, {120, 1}, {121, 2}, {240, 2}, {241, 3}};
+  for (auto [size, blocks] : cases) EXPECT_EQ(autobin::BlockCount(size), blocks) << size;
+  const std::uint8_t data[] = {0x80, 0x90, 0x10};
+  EXPECT_EQ(autobin::Checksum(data, 3), 0x20);
+}
+
+TEST(AutobinLink, A241ByteFileGoesAs128128And9BytesOnTheWire) {
+  Link l;
+  std::string file;
+  for (int i = 0; i < 241; ++i) file += static_cast<char>(i % 7 == 0 ? 0xFF : i);
+  l.Run([&] {
+    for (std::size_t at = 0; at < file.size(); at += autobin::kBlockData) {
+      const std::size_t n = std::min<std::size_t>(autobin::kBlockData, file.size() - at);
+      autobin::Link().Block[0] = static_cast<std::uint8_t>(n);
+      for (std::size_t i = 0; i < n; ++i) autobin::Link().Block[1 + i] = static_cast<std::uint8_t>(file[at + i]);
+      autobin::SendBlock();
+    }
+  });
+  ASSERT_TRUE(l.pc.finished());
+  EXPECT_EQ(l.line.sent(), Framed(file.substr(0, 120)) + Framed(file.substr(120, 120)) + Framed(file.substr(240)));
+  EXPECT_EQ(l.line.sent().size(), 128u + 128u + 9u);
+}
+
+TEST(AutobinLink, ReceiveBlockTakesFfDataAndReportsABadSumWithItsNumber) {
+  Link l;
+  std::string first, second;
+  bool abort_after_second = true;
+  l.Run([&] {
+    autobin::ReceiveBlock(1);
+    first.assign(reinterpret_cast<char*>(autobin::Link().Block + 1), autobin::Link().Block[0]);
+    autobin::ReceiveBlock(7);
+    second.assign(reinterpret_cast<char*>(autobin::Link().Block + 1), autobin::Link().Block[0]);
+    abort_after_second = autobin::Link().ReceiverAbort;
+  });
+  const std::string good = Bytes({0xFF, 0x01, 0xFF, 0x41});
+  std::string bad = Framed("xyz");
+  bad.back() = static_cast<char>(bad.back() + 1);
+  // Noise before the sync is skipped.
+  l.line.push("noise" + Framed(good) + bad);
+  ASSERT_TRUE(l.pc.settle());
+  ASSERT_TRUE(l.pc.finished());
+  EXPECT_EQ(first, good);
+  EXPECT_EQ(second, "xyz");  // kept, though its sum is wrong
+  EXPECT_FALSE(abort_after_second);
+  EXPECT_EQ(l.pc.row(23).substr(1, 28), " Check sum error in block 7 ");
+}
+
+TEST(AutobinLink, AnAbortBlockSetsTheReceiversFlag) {
+  Link l;
+  bool aborted = false;
+  l.Run([&] {
+    autobin::ReceiveBlock(3);
+    aborted = autobin::Link().ReceiverAbort;
+  });
+  l.line.push(Framed(std::string(autobin::kAbortFromSender)));
+  ASSERT_TRUE(l.pc.settle());
+  EXPECT_TRUE(aborted);
+  EXPECT_EQ(l.pc.row(23).find("Check sum"), std::string::npos);
+}
+
+TEST(AutobinLink, TildeLineWaitSkipsOtherLines) {
+  Link l;
+  std::string got;
+  l.Run([&] { got = autobin::WaitTildeLine().str(); });
+  l.line.push("hello\r x~~\\no\r~~/File already exists.\rafter");
+  ASSERT_TRUE(l.pc.settle());
+  EXPECT_EQ(got, "~~/File already exists.\r");
+}
+
+TEST(AutobinLink, ToTransparentWaitsForThePromptBeforeTrans) {
+  Link l;
+  l.Run([] { autobin::ToTransparent(); });
+  // Whatever the TNC said before the Ctrl-C is drained; the prompt then comes
+  // after a long line that overflows the collected text.
+  l.line.push("old text");
+  ASSERT_TRUE(l.pc.run_for(kSecond));
+  EXPECT_EQ(l.line.sent(), "\x03\r");
+  l.line.push(std::string(300, 'x') + "\r\ncmd:");
+  ASSERT_TRUE(l.pc.run_for(kSecond));
+  ASSERT_TRUE(l.pc.finished());
+  EXPECT_EQ(l.line.sent(), "\x03\rTRANS\r");
+}
+
+TEST(AutobinLink, ToConverseLeavesTransparentModeAndSendsConv) {
+  Link l;
+  l.Run([] { autobin::ToConverse(true); });
+  ASSERT_TRUE(l.pc.run_for(10 * kSecond));
+  EXPECT_EQ(l.line.sent(), "\x03\x03\x03\r");
+  l.line.push("cmd:");
+  ASSERT_TRUE(l.pc.run_for(10 * kSecond));
+  ASSERT_TRUE(l.pc.finished());
+  EXPECT_EQ(l.line.sent(), "\x03\x03\x03\rCONV\r");
+}
+
+TEST(AutobinLink, AKeyAndNEndAWaitThatHasNoLimit) {
+  Link l;
+  bool continuing = true;
+  l.Run([&] {
+    autobin::WaitCmdPrompt();
+    continuing = serial::Serial().OperatorContinue;
+  });
+  l.pc.key(pc::scan::typed(' '));
+  ASSERT_TRUE(l.pc.settle());
+  EXPECT_NE(l.pc.screen().find("Continue Y/N : "), std::string::npos);
+  l.pc.key(pc::scan::typed('n'));
+  ASSERT_TRUE(l.pc.settle());
+  ASSERT_TRUE(l.pc.finished());
+  EXPECT_FALSE(continuing);
+}
+
+TEST(AutobinLink, SilenceLimitEndsAWaitAsTheOperatorsNDoes) {
+  Link l;
+  bool got = true, timed_out = false, continuing = true;
+  pc::Micros first = 0, gave_up = 0;
+  l.line.push("a");
+  l.Run([&] {
+    autobin::Link().SilenceLimit = 120 * kSecond;
+    std::uint8_t b = 0;
+    got = autobin::NextByte(b);
+    first = pc::this_pc().clock().now();
+    got = got && autobin::NextByte(b);
+    gave_up = pc::this_pc().clock().now();
+    timed_out = autobin::Link().TimedOut;
+    continuing = serial::Serial().OperatorContinue;
+  });
+  ASSERT_TRUE(l.pc.finished());
+  EXPECT_FALSE(got);
+  EXPECT_TRUE(timed_out);
+  EXPECT_FALSE(continuing);
+  // The limit counts from the last byte: 120 s of silence, not less.
+  EXPECT_GE(gave_up - first, 120 * kSecond);
+  EXPECT_LT(gave_up - first, 121 * kSecond);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include "tests/terminal/program_in_pty.h"
+
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace terminal_test {
+
+ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args) {
+  std::string dir_template = (std::filesystem::temp_directory_path() / "suite-pty-XXXXXX").string();
+  if (::mkdtemp(dir_template.data()) != nullptr) dir_ = dir_template;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid_ == 0) {
+    if (dir_.empty() || ::chdir(dir_.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+}
+
+ProgramInPty::~ProgramInPty() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  std::error_code ignored;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+}
+
+bool ProgramInPty::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
+  return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
+}
+
+void ProgramInPty::type(const std::string& bytes) {
+  [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
+}
+
+void ProgramInPty::signal(int sig) { kill(pid_, sig); }
+
+int ProgramInPty::wait_exit(std::chrono::milliseconds timeout) {
+  probe.read_to_end(master_, timeout);
+  int status = -1;
+  waitpid(pid_, &status, 0);
+  reaped_ = true;
+  return status;
+}
+
+}  // namespace terminal_test
