@@ -246,4 +246,23 @@ TEST(RavlinEndToEnd, AFifoPrinterWithAReaderGetsTheEcho) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+TEST(RavlinEndToEnd, PagesPrinterGetsTheEchoAndSaysWhereThePagesWent) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ravlin-pages-" + std::to_string(::getpid()));
+  {
+    RavlinInPty p({"--lpt1=pages:" + dir.string()});
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    p.type("\033p");   // Alt-P: the echo on
+    p.type("\033OP");  // F1: "cmd:" comes back and is printed
+    ASSERT_TRUE(p.wait_for("cmd:"));
+    EXPECT_FALSE(p.probe.screen_contains("Not Ready"));
+    p.type("\033q");
+    const int status = p.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(p.probe.screen_contains("printer: 1 page in " + dir.string() + ": page-0001.png and pages.pdf"));
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-0001.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "pages.pdf"));
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
