@@ -2,6 +2,7 @@
 // when pages come out, and what of a stream it passes over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,9 @@ struct Printed {
 
 // Whether any pixel of the band of print positions [down0, down1) has ink.
 bool InkBetween(const PageRaster& page, long down0, long down1) {
-  for (int y = y_pixel(down0); y < y_pixel(down1); ++y) {
-    for (int x = 0; x < page.width(); ++x) {
-      if (page.ink(x, y)) return true;
-    }
+  for (int y = y_pixel(down0); y < std::min(y_pixel(down1), page.height()); ++y) {
+    const std::uint8_t* row = page.row(y);
+    if (std::any_of(row, row + page.stride(), [](std::uint8_t b) { return b != 0; })) return true;
   }
   return false;
 }
