@@ -5,6 +5,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <system_error>
+
 namespace host::dos {
 
 PrinterQueue::PrinterQueue(Consumer consumer, std::size_t room)
@@ -23,11 +25,6 @@ bool PrinterQueue::ready() {
 bool PrinterQueue::failed() {
   std::lock_guard lock(mutex_);
   return failed_;
-}
-
-void PrinterQueue::fail() {
-  std::lock_guard lock(mutex_);
-  failed_ = true;
 }
 
 bool PrinterQueue::push(const std::uint8_t* data, std::size_t n) {

@@ -31,7 +31,6 @@ class PrinterQueue {
   // Room for more and no failure.
   bool ready();
   bool failed();
-  void fail();
   // Takes the bytes (the worker starts with the first); false once failed.
   bool push(const std::uint8_t* data, std::size_t n);
   // Waits at most `patience` for the consumer to take what is queued, then

@@ -11,6 +11,7 @@ constexpr int kGlyphDotWidth = kAcrossUnits / 80;
 constexpr int kTabWidth = 8 * kCharWidth;
 
 std::string command_name(std::uint8_t c) {
+  if (c == 0x1B) return "ESC alone";
   if (c > 0x20 && c < 0x7F) return std::string("ESC ") + static_cast<char>(c);
   char hex[12];
   std::snprintf(hex, sizeof hex, "ESC %02Xh", c);

@@ -118,9 +118,15 @@ void EscpDecoder::command(std::uint8_t c) {
   command_ = c;
   const int n = fixed_params(c);
   if (n < 0) {
+    state_ = State::Text;
+    if (c < 0x20) {
+      // A lone ESC: the control (or escape) after it keeps its meaning.
+      out_.skipped(kEsc);
+      byte(c);
+      return;
+    }
     // Unknown: only the letter goes, so what follows still prints.
     out_.skipped(c);
-    state_ = State::Text;
     return;
   }
   have_ = 0;

@@ -161,18 +161,20 @@ TEST(PageRenderer, AStreamCutInsideABitImageStillGivesItsPage) {
 TEST(PageRenderer, OtherEscapesArePassedOverByTheirLengthsAndCounted) {
   Printed p;
   // ESC @, ESC E, ESC x 1, ESC ( U 1 0 10, ESC * 39 2 0 and six data bytes,
-  // ESC D tabs NUL, an escape no table knows ("~"), and text after each.
+  // ESC D tabs NUL, an escape no table knows ("~"), an ESC before a line
+  // feed, and text after each.
   p << Esc({'@'}) << "A" << Esc({'E'}) << "B" << Esc({'x', '1'}) << "C" << Esc({'(', 'U', 1, 0, 10}) << "D"
-    << Esc({'*', 39, 2, 0}) << "XXXXXX" << "E" << Esc({'D', 8, 16, 0}) << "F" << Esc({'~'}) << "G";
+    << Esc({'*', 39, 2, 0}) << "XXXXXX" << "E" << Esc({'D', 8, 16, 0}) << "F" << Esc({'~'}) << "G" << Esc({})
+    << "\nH";
   p.end();
   ASSERT_EQ(p.pages.size(), 1u);
-  EXPECT_EQ(p.printer.skipped(), 7);
-  EXPECT_EQ(p.printer.skipped_commands(), "ESC (, ESC *, ESC @, ESC D, ESC E, ESC x, ESC ~");
+  EXPECT_EQ(p.printer.skipped(), 8);
+  EXPECT_EQ(p.printer.skipped_commands(), "ESC alone, ESC (, ESC *, ESC @, ESC D, ESC E, ESC x, ESC ~");
 
   // The same text printed plainly gives the same page: nothing was swallowed
   // and no parameter printed.
   Printed plain;
-  plain << "ABCDEFG";
+  plain << "ABCDEFG\nH";
   plain.end();
   ASSERT_EQ(plain.pages.size(), 1u);
   for (int y = 0; y < plain.pages[0].height(); y += 3) {
