@@ -11,9 +11,11 @@ void put_call(std::vector<std::uint8_t>& out, std::size_t at, std::string_view c
   std::copy_n(call.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+// A call field holds at most nine characters and a NUL; a tenth is dropped
+// as a field that encodes it again would drop it.
 std::string get_call(const std::uint8_t* p) {
   std::string call;
-  for (std::size_t i = 0; i < kCallBytes && p[i] != 0; ++i) {
+  for (std::size_t i = 0; i + 1 < kCallBytes && p[i] != 0; ++i) {
     if (p[i] > ' ' && p[i] < 0x7F) call.push_back(static_cast<char>(p[i]));
   }
   return call;

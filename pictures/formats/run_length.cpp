@@ -5,28 +5,35 @@
 
 namespace pictures {
 
-void RunLengthEncode(std::span<const uint8_t> data, std::vector<uint8_t>& out) {
+size_t RunLengthEncodeInto(std::span<const uint8_t> data, std::span<uint8_t> out) {
   const size_t n = data.size();
-  size_t i = 0;
+  size_t i = 0, o = 0;
   while (i < n) {
     if (i + 1 < n && data[i] == data[i + 1]) {
       size_t length = 2;
       while (length < kMaxRunLengthBlock && i + length < n && data[i + length] == data[i]) ++length;
-      out.push_back(static_cast<uint8_t>(kRunFlag | length));
-      out.push_back(data[i]);
+      out[o++] = static_cast<uint8_t>(kRunFlag | length);
+      out[o++] = data[i];
       i += length;
       continue;
     }
     const size_t start = i++;
     while (i - start < kMaxRunLengthBlock && i < n && (i + 1 == n || data[i] != data[i + 1])) ++i;
-    out.push_back(static_cast<uint8_t>(i - start));
-    out.insert(out.end(), data.begin() + static_cast<ptrdiff_t>(start), data.begin() + static_cast<ptrdiff_t>(i));
+    out[o++] = static_cast<uint8_t>(i - start);
+    std::memcpy(out.data() + o, data.data() + start, i - start);
+    o += i - start;
   }
+  return o;
+}
+
+void RunLengthEncode(std::span<const uint8_t> data, std::vector<uint8_t>& out) {
+  const size_t before = out.size();
+  out.resize(before + RunLengthEncodedBound(data.size()));
+  out.resize(before + RunLengthEncodeInto(data, std::span<uint8_t>(out).subspan(before)));
 }
 
 std::vector<uint8_t> RunLengthEncode(std::span<const uint8_t> data) {
   std::vector<uint8_t> out;
-  out.reserve(data.size() + data.size() / kMaxRunLengthBlock + 1);
   RunLengthEncode(data, out);
   return out;
 }

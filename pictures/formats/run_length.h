@@ -18,6 +18,14 @@ inline constexpr uint8_t kRunFlag = 0x80;
 void RunLengthEncode(std::span<const uint8_t> data, std::vector<uint8_t>& out);
 std::vector<uint8_t> RunLengthEncode(std::span<const uint8_t> data);
 
+// The most bytes coding n bytes can give. A run never grows; each literal
+// block adds its control byte, and a literal block ends at 127 bytes, before
+// a run (the two hold three bytes at least) or at the end of the data.
+constexpr size_t RunLengthEncodedBound(size_t n) { return n + n / kMaxRunLengthBlock + n / 3 + 1; }
+// The same coding into a buffer of the caller's, which must hold
+// RunLengthEncodedBound(data.size()) bytes; returns the bytes written.
+size_t RunLengthEncodeInto(std::span<const uint8_t> data, std::span<uint8_t> out);
+
 // Decoding state that carries over from one piece of coded data to the next,
 // so a block split between two packets decodes as one.
 struct RunLengthDecoder {

@@ -34,12 +34,16 @@ std::span<const uint8_t, kCgaLineBytes> ScanLine(const ScreenImageFile& file, si
   return std::span<const uint8_t, kCgaLineBytes>(file.memory.data() + CgaLineOffset(y % kCgaLines), kCgaLineBytes);
 }
 
-std::vector<uint8_t> ScreenImageLines(const ScreenImageFile& file) {
-  std::vector<uint8_t> lines(kCgaPictureBytes);
+void CopyScreenImageLines(const ScreenImageFile& file, std::span<uint8_t, kCgaPictureBytes> lines) {
   for (size_t y = 0; y < kCgaLines; ++y) {
     const auto line = ScanLine(file, y);
     std::copy(line.begin(), line.end(), lines.begin() + static_cast<ptrdiff_t>(y * kCgaLineBytes));
   }
+}
+
+std::vector<uint8_t> ScreenImageLines(const ScreenImageFile& file) {
+  std::vector<uint8_t> lines(kCgaPictureBytes);
+  CopyScreenImageLines(file, std::span<uint8_t, kCgaPictureBytes>(lines.data(), kCgaPictureBytes));
   return lines;
 }
 

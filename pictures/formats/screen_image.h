@@ -45,6 +45,7 @@ std::span<const uint8_t, kCgaLineBytes> ScanLine(const ScreenImageFile& file, si
 // The 200 scan lines in picture order (16000 bytes), and back; bytes outside
 // the picture are zero in the file made from lines.
 std::vector<uint8_t> ScreenImageLines(const ScreenImageFile& file);
+void CopyScreenImageLines(const ScreenImageFile& file, std::span<uint8_t, kCgaPictureBytes> lines);
 ScreenImageFile ScreenImageFromLines(std::span<const uint8_t> lines);
 
 // The picture in mode 4, 5 or 6 with the given colours.

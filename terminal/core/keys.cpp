@@ -10,6 +10,9 @@
 #include "terminal/core/main_loop.h"
 #include "terminal/core/status.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/files/commands.h"
+#include "terminal/files/listing.h"
+#include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
 
@@ -129,6 +132,7 @@ void ExtendedKey(unsigned char scan) {
     case 25: capture::TogglePrinter(); break;
     case 30: ToggleAlarm(); break;
     case 31: AltSnowCheck(); break;
+    case 32: files::ChangeDriveDir(); break;
     case 35: ShowHelp(); break;
     case 46: Term().RxHighlight = !Term().RxHighlight; break;
     case 50: ToggleFilter(); break;
@@ -138,25 +142,30 @@ void ExtendedKey(unsigned char scan) {
       break;
     case 60: Converse(); break;
     case 62: capture::ToggleCapture(); break;
+    case 63: files::SendTextFile(); break;
     case 64: SendCrOnDigit(); break;
     case 66: ToggleTypeAhead(); break;
     case 67: capture::Pageback(); break;
+    case 68: files::ShowDirectory(); break;
     case 87: capture::DumpCapture(); break;
+    case 88: files::ShowFile(); break;
     case 97:
       capture::ClearCapture();
       WriteMarkAndBack();
       break;
+    case 98: files::DeleteFiles(); break;
+    case 99: files::SendRawFile(); break;
     case 101: ClearTypeAhead(); break;
     case 107: capture::DisplayCapture(); break;
+    case 108: files::ToggleRxFile(); break;
     case 111: SendTypeAheadKey(); break;
     case 113: MsgMarker(false); break;
     case 117: RepeatLastLine(); break;
     // Commands of the other units, each wired here by its own unit:
-    // 32 ChangeDriveDir, 33 EditFunctionTexts, 34 ChangeColours,
+    // 33 EditFunctionTexts, 34 ChangeColours,
     // 44 ShowLineStatus, 48 automatic binary send, 61 ChangeCommParams,
-    // 63 SendTextFile, 68 ShowDirectory, 88 ShowFile, 98 DeleteFiles,
-    // 99 SendRawFile, 100 and 110 EnterPictureMode (FAX, MTV),
-    // 102 SendTncConfig, 103 SaveSettings, 108 the receive file,
+    // 100 and 110 EnterPictureMode (FAX, MTV), 102 SendTncConfig,
+    // 103 SaveSettings,
     // 120-129 SendFunctionText.
     // Alt-W, F7, Shift-F6/F7/F9, Alt-F1/F2/F6 and unknown keys do nothing.
     default: break;

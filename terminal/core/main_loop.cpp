@@ -7,6 +7,7 @@
 #include "terminal/core/keys.h"
 #include "terminal/core/status.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
 
@@ -47,6 +48,7 @@ void EndReceivedLine() {
   // A line beginning "~~\" belongs to the automatic binary receiver, which
   // takes it here once it is part of the program.
   ConnectRecognition();
+  files::RxFileEndLine();
 }
 
 // Writes a line in the receive window and keeps the typed text in the input
@@ -92,6 +94,7 @@ void HandleReceivedChar() {
   if (term.RxHighlight) Crt().set_text_attr(s.AttrNormal);
 
   if (c != 0) capture::PrinterEchoChar(static_cast<char>(c));
+  files::RxFileAddChar(c);
 
   if (!tab) {
     if (c != 0) {

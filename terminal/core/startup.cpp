@@ -7,11 +7,12 @@
 #include "terminal/capture/capture.h"
 #include "terminal/capture/printer.h"
 #include "terminal/core/builtin_settings.h"
-#include "pc/dos/dos.h"
 #include "terminal/core/images.h"
 #include "terminal/core/main_loop.h"
 #include "terminal/core/status.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/files/listing.h"
+#include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
 
@@ -59,6 +60,7 @@ void StartUp() {
   auto& s = screen::Screen();
   ResetTerminalState();
   capture::ResetCapture();
+  files::ResetRxFile();
   BuildImages();
   term.startVideoMode = pc.memory().peek(pc::bda::kSegment, pc::bda::kVideoMode);
   screen::ScreenInit();
@@ -87,9 +89,8 @@ void StartUp() {
   Crt().clrscr();
   Crt().writeln("Initializing...  ");
 
-  term.CurrentDrive = static_cast<char>('A' + pc::dos::current_drive());
-  term.CurrentDir.assign(pc::dos::current_path().value);
-  term.StartDirectory.assign(term.CurrentDir.view());
+  files::ListingInit(files::ListingStyle::Terminal);
+  term.StartDirectory.assign(files::Files().CurrentDir.view());
 
   for (auto& slot : term.TypeAheadBuffer) slot.clear();
   term.TypedLine.clear();

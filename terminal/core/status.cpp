@@ -5,6 +5,7 @@
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
 
@@ -31,7 +32,7 @@ void DrawStatusLine() { screen::WriteText(kStatusRow, 1, kStatusText); }
 void ShowClock() {
   auto& flags = Flags();
   ReadClock();
-  if (flags.minute == flags.lastShownMinute || Term().receiveFileOpen) return;
+  if (flags.minute == flags.lastShownMinute || files::RxFile().RxFileOpen) return;
   std::string text = " ";
   text += flags.ClockText.view();
   text += ' ';
@@ -60,20 +61,6 @@ void ToggleTimer() {
 void ToggleFilter() {
   Flags().BlankLineFilter = !Flags().BlankLineFilter;
   PaintField(70, 3, Flags().BlankLineFilter);
-}
-
-void RestartDeadline() {
-  auto& flags = Flags();
-  ReadClock();
-  int minute = flags.minute + 4;
-  int hour = flags.hour;
-  if (minute > 59) {
-    minute -= 60;
-    ++hour;
-    if (hour > 23) hour -= 24;
-  }
-  flags.deadlineHour = static_cast<std::uint8_t>(hour);
-  flags.deadlineMinute = static_cast<std::uint8_t>(minute);
 }
 
 void DisconnectRecognition(std::uint8_t& c) {

@@ -3,6 +3,8 @@
 // disconnect reports from the TNC, the alarm and the disconnect timer.
 #include <cstdint>
 
+#include "terminal/core/terminal_state.h"  // RestartDeadline
+
 namespace core {
 
 void DrawStatusLine();
@@ -13,7 +15,6 @@ void ToggleAlarm();
 void ToggleTimer();
 void ToggleFilter();
 
-void RestartDeadline();
 // After each received character: may turn c into CR to end the line.
 void DisconnectRecognition(std::uint8_t& c);
 // After each completed line.

@@ -60,4 +60,18 @@ void ReadClock() {
   status.ClockText.assign({text, 5});
 }
 
+void RestartDeadline() {
+  auto& flags = Flags();
+  ReadClock();
+  int minute = flags.minute + 4;
+  int hour = flags.hour;
+  if (minute > 59) {
+    minute -= 60;
+    ++hour;
+    if (hour > 23) hour -= 24;
+  }
+  flags.deadlineHour = static_cast<std::uint8_t>(hour);
+  flags.deadlineMinute = static_cast<std::uint8_t>(minute);
+}
+
 }  // namespace core

@@ -30,13 +30,8 @@ struct Terminal {
   std::uint8_t typeAheadCount = 0;                   // 11 means full
 
   bool RxHighlight = false;
-  PString<80> StartDirectory;
-  PString<80> CurrentDir;
-  char CurrentDrive = 'C';
+  PString<80> StartDirectory;  // the current drive and directory live with the listing
   std::uint8_t startVideoMode = 3;
-  // A receive capture file is open (its byte count then owns the clock's
-  // place on the status line).
-  bool receiveFileOpen = false;
 };
 
 struct Status {
@@ -74,5 +69,7 @@ void OpenFullScreen();
 
 // The time of day into hour, minute and ClockText.
 void ReadClock();
+// The disconnect deadline: four minutes from now.
+void RestartDeadline();
 
 }  // namespace core

@@ -34,6 +34,26 @@ TEST(RunLength, AlternatingBytesAreLiteralBlocksOf127) {
   EXPECT_EQ(coded[125 * 128], 125);  // the 125 bytes left over
 }
 
+TEST(RunLength, CodingIntoABufferStaysWithinTheBound) {
+  std::vector<uint8_t> alternating(16000), single_then_pair(16000);
+  for (size_t k = 0; k < 16000; ++k) {
+    alternating[k] = static_cast<uint8_t>(k % 2);
+    single_then_pair[k] = k % 3 == 0 ? 0 : 1;  // 0 1 1 0 1 1 ...: literals of one, runs of two
+  }
+  for (const auto& data : {alternating, single_then_pair}) {
+    std::vector<uint8_t> buffer(RunLengthEncodedBound(data.size()), 0xEE);
+    const size_t written = RunLengthEncodeInto(data, buffer);
+    ASSERT_LE(written, buffer.size());
+    buffer.resize(written);
+    EXPECT_EQ(buffer, RunLengthEncode(data));
+  }
+  EXPECT_EQ(RunLengthEncode(single_then_pair).size(), 5333u * 4 + 2);  // four bytes for every three
+  // Coding appends to what the vector holds.
+  std::vector<uint8_t> out{9, 9};
+  RunLengthEncode(std::vector<uint8_t>{3, 3, 3}, out);
+  EXPECT_EQ(out, (std::vector<uint8_t>{9, 9, 0x83, 3}));
+}
+
 TEST(RunLength, BlocksFollowTheEncodingRule) {
   struct Case {
     std::vector<uint8_t> data;

@@ -71,7 +71,7 @@ TEST(AutobinLink, A241ByteFileGoesAs128128And9BytesOnTheWire) {
       autobin::SendBlock();
     }
   });
-  ASSERT_TRUE(l.pc.finished());
+  ASSERT_EQ(l.pc.join(), 0);  // the body has returned
   EXPECT_EQ(l.line.sent(), Framed(file.substr(0, 120)) + Framed(file.substr(120, 120)) + Framed(file.substr(240)));
   EXPECT_EQ(l.line.sent().size(), 128u + 128u + 9u);
 }
@@ -93,7 +93,7 @@ TEST(AutobinLink, ReceiveBlockTakesFfDataAndReportsABadSumWithItsNumber) {
   // Noise before the sync is skipped.
   l.line.push("noise" + Framed(good) + bad);
   ASSERT_TRUE(l.pc.settle());
-  ASSERT_TRUE(l.pc.finished());
+  ASSERT_EQ(l.pc.join(), 0);  // the body has returned
   EXPECT_EQ(first, good);
   EXPECT_EQ(second, "xyz");  // kept, though its sum is wrong
   EXPECT_FALSE(abort_after_second);
@@ -132,7 +132,7 @@ TEST(AutobinLink, ToTransparentWaitsForThePromptBeforeTrans) {
   EXPECT_EQ(l.line.sent(), "\x03\r");
   l.line.push(std::string(300, 'x') + "\r\ncmd:");
   ASSERT_TRUE(l.pc.run_for(kSecond));
-  ASSERT_TRUE(l.pc.finished());
+  ASSERT_EQ(l.pc.join(), 0);  // the body has returned
   EXPECT_EQ(l.line.sent(), "\x03\rTRANS\r");
 }
 
@@ -143,7 +143,7 @@ TEST(AutobinLink, ToConverseLeavesTransparentModeAndSendsConv) {
   EXPECT_EQ(l.line.sent(), "\x03\x03\x03\r");
   l.line.push("cmd:");
   ASSERT_TRUE(l.pc.run_for(10 * kSecond));
-  ASSERT_TRUE(l.pc.finished());
+  ASSERT_EQ(l.pc.join(), 0);  // the body has returned
   EXPECT_EQ(l.line.sent(), "\x03\x03\x03\rCONV\r");
 }
 
@@ -159,7 +159,7 @@ TEST(AutobinLink, AKeyAndNEndAWaitThatHasNoLimit) {
   EXPECT_NE(l.pc.screen().find("Continue Y/N : "), std::string::npos);
   l.pc.key(pc::scan::typed('n'));
   ASSERT_TRUE(l.pc.settle());
-  ASSERT_TRUE(l.pc.finished());
+  ASSERT_EQ(l.pc.join(), 0);  // the body has returned
   EXPECT_FALSE(continuing);
 }
 
@@ -178,7 +178,7 @@ TEST(AutobinLink, SilenceLimitEndsAWaitAsTheOperatorsNDoes) {
     timed_out = autobin::Link().TimedOut;
     continuing = serial::Serial().OperatorContinue;
   });
-  ASSERT_TRUE(l.pc.finished());
+  ASSERT_EQ(l.pc.join(), 0);  // the body has returned
   EXPECT_FALSE(got);
   EXPECT_TRUE(timed_out);
   EXPECT_FALSE(continuing);

@@ -2,76 +2,39 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/terminal/vterm_probe.h"
+#include "tests/serial/ser2net.h"
+#include "tests/terminal/program_in_pty.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using terminal_test::VtermProbe;
+using terminal_test::ProgramInPty;
 
-class RavlinInPty {
+// ravlin in a directory of its own, without its banner.
+class RavlinInPty : public ProgramInPty {
  public:
-  explicit RavlinInPty(std::vector<std::string> options) {
-    dir_ = std::filesystem::temp_directory_path() / ("ravlin-e2e-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ == 0) {
-      if (::chdir(dir_.c_str()) != 0) _exit(126);
-      setenv("TERM", "xterm-256color", 1);
-      setenv("LC_ALL", "C.UTF-8", 1);
-      std::vector<char*> argv{const_cast<char*>("ravlin"), const_cast<char*>("--sound=none")};
-      for (auto& o : options) argv.push_back(o.data());
-      argv.push_back(const_cast<char*>("B"));
-      argv.push_back(nullptr);
-      execv(RAVLIN_PATH, argv.data());
-      _exit(127);
-    }
-  }
-  ~RavlinInPty() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    std::filesystem::remove_all(dir_);
-  }
-
-  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s) {
-    return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
-  }
-  void signal(int sig) { kill(pid_, sig); }
-  void type(const std::string& bytes) { [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size()); }
-  std::string row(int r) { return probe.row_text(r - 1); }
-  int wait_exit() {
-    EXPECT_TRUE(probe.read_to_end(master_));
-    int status = -1;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    return status;
-  }
-
-  VtermProbe probe{25, 80};
+  explicit RavlinInPty(std::vector<std::string> options)
+      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options))) {}
 
  private:
-  std::filesystem::path dir_;
-  pid_t pid_ = -1;
-  int master_ = -1;
-  bool reaped_ = false;
+  static std::vector<std::string> with_banner_off(std::vector<std::string> options) {
+    options.insert(options.begin(), "--sound=none");
+    options.push_back("B");
+    return options;
+  }
 };
 
 // tncsim on a pty of its own; its first line of output names the pty.
@@ -242,6 +205,60 @@ TEST(RavlinEndToEnd, AFifoPrinterWithAReaderGetsTheEcho) {
   EXPECT_FALSE(p.probe.screen_contains("Not Ready"));
   EXPECT_TRUE(fifo.wait_for("cmd:")) << fifo.got();
   p.type("q");
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(RavlinEndToEnd, WorksWithTncsimBehindANetworkSerialServer) {
+  TncsimOnPty tncsim;
+  ASSERT_FALSE(tncsim.path().empty());
+  serial_test::Ser2net server(tncsim.path(), serial_test::Ser2net::Accepter::ComPort);
+  ASSERT_TRUE(server.start());
+  RavlinInPty p({"--com3=" + server.url()});
+  WorkingStation(p);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// F5 sends a text file to the robot, which sends every line back; Alt-F5
+// has the lines that come back written to a file.
+TEST(RavlinEndToEnd, SendsATextFileAndCapturesWhatComesBack) {
+  TncsimOnPty tncsim;
+  ASSERT_FALSE(tncsim.path().empty());
+  RavlinInPty p({"--com3=" + tncsim.path()});
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  std::ofstream(p.dir() / "NOTE.TXT", std::ios::binary) << "first line\r\nsecond\tline\r\n";
+  p.type("\033OP");  // F1: command mode (the TNC may echo what is typed there)
+  ASSERT_TRUE(p.wait_for("cmd:"));
+  p.type("C ROBOT\r");
+  ASSERT_TRUE(p.wait_for("*** CONNECTED to ROBOT"));
+
+  p.type("\033[15;3~");  // Alt-F5
+  ASSERT_TRUE(p.wait_for(" Name of OUTPUT file --> "));
+  p.type("CAP.TXT\r");
+  ASSERT_TRUE(p.wait_for("Rxfile open."));
+
+  p.type("\033[15~");  // F5
+  ASSERT_TRUE(p.wait_for("Mask : "));
+  p.type("N*.TXT\r");  // not the capture file
+  ASSERT_TRUE(p.wait_for("to   S E N D."));
+  p.type("\r");
+  ASSERT_TRUE(p.wait_for("NOTE.TXT has been sent."));
+  ASSERT_TRUE(p.wait_for("ROBOT> first line"));
+  ASSERT_TRUE(p.wait_for("ROBOT> secondline"));  // the TAB is not sent
+
+  p.type("\033[15;3~");  // Alt-F5 again closes the file
+  ASSERT_TRUE(p.wait_for("bytes written to disk."));
+  const std::string captured = ReadFile(p.dir() / "CAP.TXT");
+  EXPECT_NE(captured.find("ROBOT> first line\r\n"), std::string::npos) << captured;
+  EXPECT_NE(captured.find("ROBOT> secondline\r\n"), std::string::npos) << captured;
+
+  p.type("\033q");  // Alt-Q
   const int status = p.wait_exit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

@@ -18,6 +18,11 @@ void ScriptedLine::set_cts(bool on) {
   notify();
 }
 
+void ScriptedLine::stop_reading_after(std::size_t n) {
+  std::lock_guard lock(mutex_);
+  until_stop_ = n;
+}
+
 std::string ScriptedLine::sent() {
   std::lock_guard lock(mutex_);
   return sent_;
@@ -67,8 +72,13 @@ pc::RxChar ScriptedLine::receive() {
 }
 
 void ScriptedLine::send(std::uint8_t byte) {
-  std::lock_guard lock(mutex_);
-  sent_ += static_cast<char>(byte);
+  {
+    std::lock_guard lock(mutex_);
+    sent_ += static_cast<char>(byte);
+    if (until_stop_ == 0 || --until_stop_ > 0) return;
+    cts_ = false;
+  }
+  changed();
 }
 
 std::uint8_t ScriptedLine::modem_lines() {

@@ -19,6 +19,8 @@ class ScriptedLine final : public pc::SerialLine {
  public:
   void push(std::string_view bytes);
   void set_cts(bool on);
+  // A peer that stops taking data: CTS goes off once n more bytes came.
+  void stop_reading_after(std::size_t n);
   std::string sent();
   void clear_sent();
   bool rts();
@@ -39,6 +41,7 @@ class ScriptedLine final : public pc::SerialLine {
   std::string sent_;
   pc::LineFormat format_;
   bool cts_ = true;
+  std::size_t until_stop_ = 0;  // 0: reads on
   bool dtr_ = false, rts_ = false;
 };
 

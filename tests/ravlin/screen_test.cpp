@@ -189,7 +189,8 @@ TEST(ScreenKeys, ReadKeyCodeNeverWaits) {
   std::vector<screen::KeyCode> codes;
   pc.start([&] {
     codes.push_back(screen::ReadKeyCode());
-    while (!pc::this_pc().crt().keypressed()) pc::this_pc().idle();
+    // Both keys are in before either is read: the test types them one by one.
+    while (pc::this_pc().keyboard().buffered() < 2) pc::this_pc().idle();
     codes.push_back(screen::ReadKeyCode());
     codes.push_back(screen::ReadKeyCode());
     return 0;

@@ -14,13 +14,14 @@
 #include "tests/ravlin/fakes.h"
 #include "tests/support/drives.h"
 #include "tests/support/headless.h"
+#include "tests/support/program_fixture.h"
 
 namespace ravlin_test {
 
 constexpr pc::Micros kMinute = 60'000'000;
 constexpr pc::Micros At(int hour, int minute) { return (hour * 60LL + minute) * kMinute; }
 
-class Terminal : public ::testing::Test {
+class Terminal : public headless::ProgramFixture {
  protected:
   void Start(std::vector<std::string> args = {"B"}, pc::Micros time_of_day = At(12, 0),
              std::size_t heap_bytes = pc::Heap::kDefaultBudget) {
@@ -30,6 +31,8 @@ class Terminal : public ::testing::Test {
     drives_ = std::make_unique<headless::Drives>(*pc_);
     tree.make_dir("RADIO");
     drives_->mount('C', tree.path());
+    for (auto& [letter, fs] : more_drives_) drives_->mount(letter, std::move(fs));
+    more_drives_.clear();
     pc_->machine().dos().change_dir("\\RADIO");
     pc_->machine().dos().printer().set_sink(&printer);
     ports_->com(3).connect(&line);
@@ -37,59 +40,23 @@ class Terminal : public ::testing::Test {
     pc_->start([] { return core::RavlinMain(); });
     ASSERT_TRUE(pc_->settle());
   }
-  void TearDown() override {
-    if (pc_ && !pc_->finished()) {
-      pc_->machine().request_exit(0);
-      pc_->join();
-    }
-  }
+  // A drive of the test's own, mounted when the program starts.
+  void AddDrive(char letter, std::unique_ptr<pc::dos::FileSystem> fs) { more_drives_.emplace_back(letter, std::move(fs)); }
 
-  headless::HeadlessPc& pc() { return *pc_; }
   pc::SerialPorts& ports() { return *ports_; }
 
   void Receive(std::string_view text) {
     line.push(text);
     ASSERT_TRUE(pc_->settle());
   }
-  void Key(pc::Key k) {
-    pc_->key(k);
-    ASSERT_TRUE(pc_->settle());
-  }
-  void Type(std::string_view text) {
-    pc_->type(text);
-    ASSERT_TRUE(pc_->settle());
-  }
-  // Runs f on the program's thread (its records are thread-local there).
-  template <typename F>
-  auto OnPc(F f) {
-    using R = decltype(f());
-    R result{};
-    bool done = false;
-    pc_->machine().post([&] {
-      result = f();
-      done = true;
-    });
-    EXPECT_TRUE(pc_->settle());
-    EXPECT_TRUE(done);
-    return result;
-  }
-  std::string Row(int r) { return pc_->row(r); }
-  // The row (1-based) of the first line of the screen that holds text; 0 if none.
-  int RowOf(std::string_view text) {
-    for (int r = 1; r <= 25; ++r) {
-      if (Row(r).find(text) != std::string::npos) return r;
-    }
-    return 0;
-  }
-
   ScriptedLine line;
   RecordingPrinter printer;
   headless::TempTree tree;
 
  private:
-  std::unique_ptr<headless::HeadlessPc> pc_;
   std::unique_ptr<headless::Drives> drives_;
   std::unique_ptr<pc::SerialPorts> ports_;
+  std::vector<std::pair<char, std::unique_ptr<pc::dos::FileSystem>>> more_drives_;
 };
 
 }  // namespace ravlin_test

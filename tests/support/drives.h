@@ -2,6 +2,7 @@
 // Drives for a headless PC: a temporary directory tree the test fills and
 // reads back, mounted as a drive through the host's own file system backend.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,30 @@ class TempTree {
   std::string path_;
 };
 
+// A drive on a host directory that can be made write-protected (every
+// change refused, as DOS reports it) or nearly full (writes beyond the room
+// left come back short). The test sets it up before the program runs.
+class LimitedDrive final : public pc::dos::FileSystem {
+ public:
+  explicit LimitedDrive(const std::string& root) : fs_(root) {}
+  void set_write_protected(bool on) { write_protected_ = on; }
+  void set_room(std::uint64_t bytes) { room_ = bytes; }
+
+  pc::dos::Result<std::vector<pc::dos::HostEntry>> list(const std::string& dir) override;
+  pc::dos::Result<std::unique_ptr<pc::dos::HostFile>> open(const std::string& path, pc::dos::Access access) override;
+  pc::dos::Result<std::unique_ptr<pc::dos::HostFile>> create(const std::string& path) override;
+  pc::dos::Error remove(const std::string& path) override;
+  std::optional<pc::dos::Space> space() override;
+
+ private:
+  class File;
+  pc::dos::Result<std::unique_ptr<pc::dos::HostFile>> limited(pc::dos::Result<std::unique_ptr<pc::dos::HostFile>> file);
+
+  host::dos::PosixFileSystem fs_;
+  bool write_protected_ = false;
+  std::uint64_t room_ = UINT64_MAX;
+};
+
 // Maps drive letters of one PC to host directories; unmaps them when done.
 class Drives {
  public:
@@ -39,10 +64,11 @@ class Drives {
   Drives& operator=(const Drives&) = delete;
 
   void mount(char letter, const std::string& dir);
+  void mount(char letter, std::unique_ptr<pc::dos::FileSystem> fs);
 
  private:
   HeadlessPc& pc_;
-  std::array<std::unique_ptr<host::dos::PosixFileSystem>, pc::dos::Kernel::kDrives> fs_;
+  std::array<std::unique_ptr<pc::dos::FileSystem>, pc::dos::Kernel::kDrives> fs_;
 };
 
 }  // namespace headless

@@ -8,9 +8,30 @@
 
 namespace terminal_test {
 
-ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args) {
+ScratchDir::ScratchDir() {
   std::string dir_template = (std::filesystem::temp_directory_path() / "suite-pty-XXXXXX").string();
-  if (::mkdtemp(dir_template.data()) != nullptr) dir_ = dir_template;
+  if (::mkdtemp(dir_template.data()) != nullptr) path_ = dir_template;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args,
+                           const std::function<void(const std::filesystem::path& dir)>& prepare)
+    : own_dir_(std::in_place) {
+  dir_ = own_dir_->path();
+  if (prepare && !dir_.empty()) prepare(dir_);
+  start(path, std::move(args));
+}
+
+ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir)
+    : dir_(dir) {
+  start(path, std::move(args));
+}
+
+void ProgramInPty::start(const std::string& path, std::vector<std::string> args) {
   winsize ws{};
   ws.ws_row = 25;
   ws.ws_col = 80;
@@ -33,8 +54,6 @@ ProgramInPty::~ProgramInPty() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
-  std::error_code ignored;
-  if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
 bool ProgramInPty::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
@@ -43,6 +62,10 @@ bool ProgramInPty::wait_for(const std::string& text, std::chrono::milliseconds t
 
 void ProgramInPty::type(const std::string& bytes) {
   [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
+}
+
+void ProgramInPty::drain(std::chrono::milliseconds time) {
+  probe.read_until(master_, [] { return false; }, time);
 }
 
 void ProgramInPty::signal(int sig) { kill(pid_, sig); }

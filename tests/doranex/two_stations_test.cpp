@@ -1,0 +1,68 @@
+// Two transfer programs in one process, each on its own PC and thread,
+// joined by a pair of simulated TNC stations: each sees the other connect,
+// and a request header from one reaches the other's dispatcher.
+#include <gtest/gtest.h>
+
+#include "host/serial/tnc_pair.h"
+#include "pc/keys.h"
+#include "pc/uart.h"
+#include "tests/doranex/doranex_fixture.h"
+#include "tests/doranex/fake_link.h"
+#include "tests/support/drives.h"
+#include "tests/support/headless.h"
+#include "xfer/shell/main_screen.h"
+#include "xfer/shell/station_config.h"
+
+namespace doranex_test {
+namespace {
+
+// One station: the program with its call in DORANEX.CFG, its COM1 on one
+// end of the pair, a drive C:.
+struct Station {
+  Station(pc::VirtualClock& clock, std::unique_ptr<host::serial::SimulatedModem> modem, const char* call)
+      : pc({.clock = &clock}), ports(pc.machine()), line(std::move(modem)), drives(pc) {
+    xfer::StationConfig c = xfer::default_config();
+    xfer::set_call_sign(c, call);
+    tree.write("DORANEX.CFG", config_bytes(c));
+    drives.mount('C', tree.path());
+    ports.com(1).connect(&line);
+  }
+  ~Station() { ports.com(1).connect(nullptr); }
+  bool shows(std::string_view text) { return pc.screen().find(text) != std::string::npos; }
+
+  headless::HeadlessPc pc;
+  pc::SerialPorts ports;
+  host::serial::SimLine line;
+  headless::TempTree tree;
+  headless::Drives drives;
+};
+
+TEST(TwoStations, ConnectSeenOnBothSidesAndARequestReachesTheOtherDispatcher) {
+  reset_link_calls();
+  pc::VirtualClock clock;
+  tnc::StationConfig a, b;
+  a.mycall = "QX1AAA";
+  b.mycall = "QX2BBB";
+  auto pair = host::serial::make_station_pair(a, b, {.bit_rate = 9600, .latency = 20'000});
+  Station first(clock, std::move(pair.first), "QX1AAA"), second(clock, std::move(pair.second), "QX2BBB");
+  first.pc.start([] { return xfer::doranex_main(); });
+  second.pc.start([] { return xfer::doranex_main(); });
+  ASSERT_TRUE(first.pc.settle());
+
+  first.pc.key(pc::scan::f(1));
+  first.pc.type("\rC QX2BBB\r");
+  ASSERT_TRUE(first.pc.run_for(5'000'000));
+  EXPECT_EQ(first.pc.row(20).substr(1, 10), "QX2BBB    ") << first.pc.screen();
+  EXPECT_EQ(second.pc.row(20).substr(1, 10), "QX1AAA    ") << second.pc.screen();
+
+  first.pc.key(pc::scan::f(8));
+  first.pc.type("bw");
+  ASSERT_TRUE(first.pc.run_for(5'000'000));
+  EXPECT_TRUE(second.shows("`QX2BBB-QX1AAA,Fw,Request for BIN FILE directory.")) << second.pc.screen();
+  const LinkCalls calls = link_calls();
+  ASSERT_EQ(calls.headers.size(), 1u);
+  EXPECT_EQ(calls.headers[0], "-QX1AAA,Fw,Request for BIN FILE directory.\r");
+}
+
+}  // namespace
+}  // namespace doranex_test

@@ -1,0 +1,48 @@
+#include "xfer/shell/config_file.h"
+
+#include <cstring>
+
+#include "pc/dos/dos.h"
+#include "xfer/shell/config_screens.h"
+#include "xfer/shell/station_config.h"
+
+namespace xfer {
+
+std::string config_load() {
+  // Read only: nothing is written back here, and a file the operator made
+  // read-only still counts as there.
+  const pc::dos::Result<pc::dos::Handle> h = pc::dos::open(kConfigFileName, pc::dos::Access::Read);
+  if (!h.ok()) {
+    config_screen();
+    return {};
+  }
+  std::uint8_t bytes[kConfigBytes];
+  encode_config(config(), bytes);  // what the file lacks keeps its default
+  std::size_t got = 0;
+  while (got < kConfigBytes) {
+    const pc::dos::Result<std::size_t> r = pc::dos::read(h.value, bytes + got, kConfigBytes - got);
+    if (!r.ok() || r.value == 0) break;
+    got += r.value;
+  }
+  pc::dos::close(h.value);
+  const bool repaired = decode_config(bytes, config());
+  std::string report;
+  if (got < kConfigBytes) {
+    report = std::string(kConfigFileName) + " is short (" + std::to_string(got) + " of 512 bytes): defaults used for the rest.";
+  } else if (repaired) {
+    report = std::string(kConfigFileName) + " holds impossible serial settings: defaults used for them.";
+  }
+  return report;
+}
+
+bool config_save(const std::string& path) {
+  const pc::dos::Result<pc::dos::Handle> h = pc::dos::create(path);
+  if (!h.ok()) return false;
+  std::uint8_t bytes[kConfigBytes];
+  encode_config(config(), bytes);
+  const pc::dos::Result<std::size_t> written = pc::dos::write(h.value, bytes, kConfigBytes);
+  const pc::dos::Error closed = pc::dos::close(h.value);
+  return written.ok() && written.value == kConfigBytes && closed == pc::dos::Error::None;
+}
+
+}  // namespace xfer

@@ -1,0 +1,17 @@
+#pragma once
+// DORANEX.CFG: loaded once at start-up, written only when the operator saves.
+#include <string>
+
+namespace xfer {
+
+// Reads the record from DORANEX.CFG in the current directory, or runs the
+// configuration screen when there is none. Returns a line to show the
+// operator when the file was short or held impossible values (the defaults
+// stand in for what was missing); empty otherwise. The file is left as it is.
+std::string config_load();
+
+// Writes the 512 bytes of the record; false when the file could not be
+// created or written whole.
+bool config_save(const std::string& path);
+
+}  // namespace xfer

@@ -1,0 +1,45 @@
+#include "xfer/shell/ui.h"
+
+#include <string>
+
+#include "pc/machine.h"
+#include "winlib/screen.h"
+#include "xfer/shell/shell_state.h"
+
+namespace xfer {
+
+pc::Key read_key() { return pc::this_pc().key_read(); }
+
+char upper_key(const pc::Key& k) {
+  const char c = static_cast<char>(k.ascii);
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+winlib::TextWindow* open_window(int top, int left, int bottom, int right, int frame, std::uint8_t frame_attr,
+                                std::uint8_t text_attr, const char* title) {
+  winlib::TextWindow* w = winlib::window_open(top, left, bottom, right, frame, frame_attr, text_attr);
+  if (title) winlib::window_title(w, title);
+  return w;
+}
+
+void show_in(std::string_view text, std::uint8_t attr, int cursor_mode) {
+  winlib::TextWindow* w = shell().receive_window;
+  if (!w) return;
+  const std::uint8_t own = w->text_attr;
+  w->text_attr = attr;
+  for (char c : text) winlib::window_put_char(w, c, cursor_mode);
+  w->text_attr = own;
+}
+
+void show(std::string_view text) {
+  winlib::TextWindow* w = shell().receive_window;
+  for (char c : text) winlib::window_put_char(w, c, winlib::kSoftCursor);
+}
+
+void put_clipped(int row, int col, std::string_view text) {
+  const std::size_t room = col >= 1 && col <= 80 ? static_cast<std::size_t>(81 - col) : 0;
+  const std::string cut(text.substr(0, room));
+  if (!cut.empty()) winlib::screen_put_text(row, col, cut.c_str(), 0);
+}
+
+}  // namespace xfer
