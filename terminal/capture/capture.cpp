@@ -8,6 +8,7 @@
 #include "pc/dos/text_file.h"
 #include "pc/machine.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/files/listing.h"
 #include "terminal/screen/screen.h"
 
 namespace capture {
@@ -129,14 +130,15 @@ void ClearCapture() {
 void DumpCapture() {
   namespace dos = pc::dos;
   auto& term = core::Term();
+  auto& listing = files::Files();
   screen::CursorOff();
-  term.CurrentDrive = static_cast<char>('A' + dos::current_drive());
-  term.CurrentDir.assign(dos::current_path().value);
+  listing.CurrentDrive = files::GetCurrentDrive();
+  listing.CurrentDir.assign(files::DosCurrentPath());
   const std::uint16_t receiveCursor = term.ReceiveCursor;
 
   core::OpenFullScreen();
   core::ClearReceiveWindow();
-  screen::WriteText(1, 1, "Current Path  is : " + std::string(term.CurrentDir.view()), true);
+  screen::WriteText(1, 1, "Current Path  is : " + listing.CurrentDir.str(), true);
   screen::WriteText(2, 1, "Dumping buffer to disk. Enter Filename: ", true);
   Crt().clreol();
   screen::CursorOn();
