@@ -3,6 +3,7 @@
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "terminal/capture/capture.h"
+#include "terminal/capture/pageback.h"
 #include "terminal/capture/printer.h"
 #include "pc/dos/dos.h"
 #include "terminal/core/images.h"
@@ -156,13 +157,20 @@ void ExtendedKey(unsigned char scan) {
     case 63: files::SendTextFile(); break;
     case 64: SendCrOnDigit(); break;
     case 66: ToggleTypeAhead(); break;
+    case 67: capture::Pageback(); break;
     case 68: files::ShowDirectory(); break;
+    case 87: capture::DumpCapture(); break;
     case 88: files::ShowFile(); break;
+    case 97:
+      capture::ClearCapture();
+      WriteMarkAndBack();
+      break;
     case 98: files::DeleteFiles(); break;
     case 99: files::SendRawFile(); break;
     case 101: ClearTypeAhead(); break;
     case 102: settings::SendTncConfig(); break;
     case 103: settings::SaveSettings(); break;
+    case 107: capture::DisplayCapture(); break;
     case 108: files::ToggleRxFile(); break;
     case 111: SendTypeAheadKey(); break;
     case 113: MsgMarker(false); break;
@@ -170,9 +178,7 @@ void ExtendedKey(unsigned char scan) {
     case 120: case 121: case 122: case 123: case 124:
     case 125: case 126: case 127: case 128: case 129: settings::SendFunctionText(scan); break;
     // Commands of the other units, each wired here by its own unit:
-    // 48 automatic binary send, 67 Pageback, 87 DumpCapture,
-    // 97 ClearCapture, 100 and 110 EnterPictureMode (FAX, MTV),
-    // 107 DisplayCapture.
+    // 48 automatic binary send, 100 and 110 EnterPictureMode (FAX, MTV).
     // Alt-W, F7, Shift-F6/F7/F9, Alt-F1/F2/F6 and unknown keys do nothing.
     default: break;
   }

@@ -1,7 +1,9 @@
 // The real ravlin in a pty, read back through a terminal emulator.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -142,6 +144,79 @@ TEST(RavlinEndToEnd, WorksWithTncsimOnAPty) {
   WorkingStation(p);
 }
 
+// A printer on a FIFO: without a reader it reads as not ready and the
+// program, its keys and the host key go on; with one, received text reaches it.
+class FifoPrinter {
+ public:
+  FifoPrinter() {
+    dir_ = std::filesystem::temp_directory_path() / ("ravlin-fifo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "printer").string();
+    mkfifo(path_.c_str(), 0600);
+  }
+  ~FifoPrinter() {
+    if (reader_ >= 0) close(reader_);
+    std::filesystem::remove_all(dir_);
+  }
+  const std::string& path() const { return path_; }
+  void open_reader() { reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+  // Reads what the printer receives until it holds text; false on the time-out.
+  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (got_.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd p{reader_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buffer[256];
+      const ssize_t n = read(reader_, buffer, sizeof buffer);
+      if (n > 0) got_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  const std::string& got() const { return got_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+  int reader_ = -1;
+  std::string got_;
+};
+
+TEST(RavlinEndToEnd, AFifoPrinterWithoutAReaderIsNotReadyAndNothingFreezes) {
+  FifoPrinter fifo;
+  {
+    RavlinInPty p({"--com3=none", "--lpt1=file:" + fifo.path()});
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    p.type("p");  // Alt-P
+    ASSERT_TRUE(p.wait_for("**** Printer Not Ready ***")) << p.row(1);
+    p.type("q");  // the host key, then q
+    const int status = p.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+  }
+  RavlinInPty p({"--com3=none", "--lpt1=file:" + fifo.path()});
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type("p");
+  ASSERT_TRUE(p.wait_for("**** Printer Not Ready ***"));
+  p.type("q");  // Alt-Q
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(RavlinEndToEnd, AFifoPrinterWithAReaderGetsTheEcho) {
+  FifoPrinter fifo;
+  fifo.open_reader();
+  RavlinInPty p({"--lpt1=file:" + fifo.path()});
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type("p");   // Alt-P: the echo on
+  p.type("OP");  // F1: "cmd:" comes back
+  ASSERT_TRUE(p.wait_for("cmd:"));
+  EXPECT_FALSE(p.probe.screen_contains("Not Ready"));
+  EXPECT_TRUE(fifo.wait_for("cmd:")) << fifo.got();
+  p.type("q");
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(RavlinEndToEnd, WorksWithTncsimBehindANetworkSerialServer) {
   TncsimOnPty tncsim;
   ASSERT_FALSE(tncsim.path().empty());
@@ -274,6 +349,24 @@ TEST(RavlinEndToEnd, F3SetsThePtySpeedAndTheSavedSettingsKeepIt) {
     p.type("\033q");
     p.wait_exit();
   }
+
+TEST(RavlinEndToEnd, PagesPrinterGetsTheEchoAndSaysWhereThePagesWent) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ravlin-pages-" + std::to_string(::getpid()));
+  {
+    RavlinInPty p({"--lpt1=pages:" + dir.string()});
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    p.type("\033p");   // Alt-P: the echo on
+    p.type("\033OP");  // F1: "cmd:" comes back and is printed
+    ASSERT_TRUE(p.wait_for("cmd:"));
+    EXPECT_FALSE(p.probe.screen_contains("Not Ready"));
+    p.type("\033q");
+    const int status = p.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(p.probe.screen_contains("printer: 1 page in " + dir.string() + ": page-0001.png and pages.pdf"));
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-0001.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "pages.pdf"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

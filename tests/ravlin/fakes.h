@@ -89,4 +89,22 @@ class RecordingPrinter final : public pc::dos::PrinterSink {
   bool ready_ = false;
 };
 
+// The speaker's tones, in the order they started.
+class ToneLog final : public pc::SoundSink {
+ public:
+  void tone(unsigned hz) override {
+    std::lock_guard lock(mutex_);
+    tones_.push_back(hz);
+  }
+  void silence() override {}
+  std::vector<unsigned> tones() {
+    std::lock_guard lock(mutex_);
+    return tones_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<unsigned> tones_;
+};
+
 }  // namespace ravlin_test
