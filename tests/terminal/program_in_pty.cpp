@@ -95,6 +95,10 @@ bool ProgramInPty::wait_for(const std::string& text, std::chrono::milliseconds t
   return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
 }
 
+bool ProgramInPty::wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  return probe.read_until(master_, pred, timeout);
+}
+
 void ProgramInPty::type(const std::string& bytes) {
   [[maybe_unused]] auto n = write(master_, bytes.data(), bytes.size());
 }

@@ -47,12 +47,14 @@ class ProgramInPty {
   // prepare, when given, fills a fresh directory before the program starts.
   explicit ProgramInPty(const ProgramSetup& setup,
                         const std::function<void(const std::filesystem::path& dir)>& prepare = {});
+  // Taller than 25 rows, the host's notices show below the PC's screen.
   ProgramInPty(const std::string& path, std::vector<std::string> args,
-               const std::function<void(const std::filesystem::path& dir)>& prepare = {})
-      : ProgramInPty(ProgramSetup{.path = path, .args = std::move(args)}, prepare) {}
+               const std::function<void(const std::filesystem::path& dir)>& prepare = {}, int rows = 25)
+      : ProgramInPty(ProgramSetup{.path = path, .args = std::move(args), .rows = rows}, prepare) {}
   // In a directory the test keeps (a second run finds what the first left).
-  ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir)
-      : ProgramInPty(ProgramSetup{.path = path, .args = std::move(args), .dir = dir.string()}) {}
+  ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir,
+               int rows = 25)
+      : ProgramInPty(ProgramSetup{.path = path, .args = std::move(args), .dir = dir.string(), .rows = rows}) {}
   ~ProgramInPty();
   ProgramInPty(const ProgramInPty&) = delete;
   ProgramInPty& operator=(const ProgramInPty&) = delete;
@@ -60,6 +62,9 @@ class ProgramInPty {
   const std::filesystem::path& dir() const { return dir_; }
   int master() const { return master_; }
   bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s);
+  // Reads what the program sends until pred holds (a state outside the
+  // screen too, looked at between reads); false on the time-out.
+  bool wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 10s);
   void type(const std::string& bytes);
   // Reads whatever the program sends for this long.
   void drain(std::chrono::milliseconds time);
