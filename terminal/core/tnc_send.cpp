@@ -35,4 +35,6 @@ void SendText(std::string_view s) {
   KeepingConsoleWindow([s] { serial::TxSendString(s); });
 }
 
+void AskOperator() { KeepingConsoleWindow([] { serial::OperatorInterrupt(); }); }
+
 }  // namespace core

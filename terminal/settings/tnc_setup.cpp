@@ -57,7 +57,7 @@ PromptWait WaitForCmdPrompt() {
       }
       deadline = pc.clock().now() + quiet;
     } else if (crt.keypressed()) {
-      serial::OperatorInterrupt();
+      core::AskOperator();
       deadline = pc.clock().now() + quiet;  // the question's time is not the TNC's
     } else if (pc.clock().now() >= deadline) {
       return PromptWait::TimedOut;
