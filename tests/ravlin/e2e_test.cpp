@@ -349,6 +349,7 @@ TEST(RavlinEndToEnd, F3SetsThePtySpeedAndTheSavedSettingsKeepIt) {
     p.type("\033q");
     p.wait_exit();
   }
+}
 
 TEST(RavlinEndToEnd, PagesPrinterGetsTheEchoAndSaysWhereThePagesWent) {
   const auto dir = std::filesystem::temp_directory_path() / ("ravlin-pages-" + std::to_string(::getpid()));
