@@ -72,8 +72,10 @@ class Machine {
   void set_screen(ScreenSink* screen) { screen_ = screen; }
   ScreenSink* screen() const { return screen_; }
   void set_snapshots(SnapshotSink* sink) { snapshots_ = sink; }
-  // Asks the host to keep a picture of the screen (a PNG); false without one.
-  bool save_screen(const std::string& name = {}) { return snapshots_ && snapshots_->save_screen(*this, name); }
+  // Asks the host to keep a picture of the screen (a PNG).
+  SavedScreen save_screen(const std::string& name = {}) {
+    return snapshots_ ? snapshots_->save_screen(*this, name) : SavedScreen{{}, "no display backend keeps pictures"};
+  }
   void set_pictures(PictureSink* sink) { pictures_ = sink; }
   // The program has finished writing the picture file at the DOS path
   // dos_path: the host keeps an image of it. False without a sink or when
