@@ -47,6 +47,9 @@ void BuildSpoolName() {
 
 void SkipExistingSpoolFiles() {
   BuildSpoolName();
+  // A name with wildcards matches other files; DOS refuses to create it anyway.
+  const std::string_view name = settings.SpoolFileName.view();
+  if (name.find_first_of("*?") != std::string_view::npos) return;
   while (SpoolFileExists() && settings.SeriesNumber < UINT16_MAX) {
     ++settings.SeriesNumber;
     BuildSpoolName();

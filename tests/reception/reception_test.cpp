@@ -9,6 +9,7 @@
 
 #include "host/display/picture_png.h"
 #include "host/display/png.h"
+#include "pc/dos/dos.h"
 #include "pc/keys.h"
 #include "pictures/formats/fax_file.h"
 #include "pictures/formats/grey_level.h"
@@ -96,6 +97,24 @@ TEST_F(Reception, FaxWithAnotherTncSendsItsCommandAndNoPrinterSetting) {
   EXPECT_EQ(line.sent(), "\x03\rFAX\r\x03");
 }
 
+TEST_F(Reception, NWhileWaitingForThePromptEndsTheRunOnAnotherTnc) {
+  SetUpFax(false, "", '\r');
+  Type(" ");  // a key during the wait asks whether to go on
+  Type("N");
+  EXPECT_EQ(line.sent(), "\x03\r\x03");
+  EXPECT_NE(RowOf("ALT H for help"), 0) << "no reception";
+}
+
+TEST_F(Reception, NWhileWaitingForThePromptStillReceivesOnTheKqz4410) {
+  SetUpFax(true, "", '\r');
+  Type(" ");
+  Type("N");
+  EXPECT_EQ(line.sent(), "\x03\rPRINTGRAPHICS OFF\r\rk\r") << "no mode command";
+  Receive(FaxBurstOf(0x3F));
+  EXPECT_EQ(Cga(0), 0x00) << "reception runs";
+  Esc();
+}
+
 TEST_F(Reception, SstvWithAnotherTncIsRefusedWithNothingSent) {
   SetUpSstv('\r', false, "");
   EXPECT_NE(RowOf("Only FAXmode is supported on anything other than a KQZ 4410."), 0);
@@ -179,6 +198,15 @@ TEST_F(Reception, FaxLinesAreDrawnSpooledAndThePictureEndsAtAFormFeedBurst) {
   EXPECT_EQ(png->at(0, 0), (pc::Rgb{0, 0, 0}));
   EXPECT_EQ(png->at(899, 11), (pc::Rgb{255, 255, 255}));
   Esc();
+  // No DOS listing shows the PNG.
+  const std::string listed = OnPc([] {
+    std::string names;
+    pc::dos::FindData found;
+    for (auto e = pc::dos::find_first("ABCDE000.*", 0, found); e == pc::dos::Error::None; e = pc::dos::find_next(found))
+      names += std::string(found.name) + " ";
+    return names;
+  });
+  EXPECT_EQ(listed, "ABCDE000.FAX ");
 }
 
 TEST_F(Reception, AFormFeedInsideABurstIsAnOrdinaryByteAndAShortBurstIsNoLine) {
@@ -204,6 +232,14 @@ TEST_F(Reception, SClosesThePictureAndOpensTheNextFile) {
   EXPECT_EQ(tree.read("RADIO/ABCDE000.FAX"), FaxBurstOf(0x3F));
   EXPECT_TRUE(tree.exists("RADIO/ABCDE001.FAX"));
   EXPECT_EQ(Settings().SeriesNumber, 1);
+  Esc();
+}
+
+TEST_F(Reception, ASeriesNameWithWildcardsIsNotSearchedAndSpoolsNothing) {
+  tree.write("RADIO/AB000.FAX", "kept");
+  StartFax("A*");
+  EXPECT_FALSE(Settings().SpoolOn);
+  EXPECT_EQ(tree.read("RADIO/AB000.FAX"), "kept");
   Esc();
 }
 
