@@ -2,6 +2,7 @@
 // appended to the picture's spool file; a "<" burst or S ends the picture.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "pc/console.h"
 #include "pc/dos/dos.h"
@@ -45,9 +46,7 @@ void StatusLine(std::string_view trail) {
   auto& r = Reception();
   if (!OnCga()) return;
   if (!r.SpoolOn) r.SpoolFileName.assign("NONE");
-  StatusText(1, kStatusRow, "Print->      Spooling to-> ");
-  StatusText(kNameColumn, kStatusRow, r.SpoolFileName.view());
-  StatusText(kNameColumn + static_cast<int>(r.SpoolFileName.size()), kStatusRow, trail);
+  StatusText(1, kStatusRow, "Print->      Spooling to-> " + r.SpoolFileName.str() + std::string(trail));
   ShowPrintState();
   StatusText(55, kStatusRow, "ESC to exit AUTOFAXMODE");
 }

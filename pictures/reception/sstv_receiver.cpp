@@ -2,6 +2,7 @@
 // operator's help, each complete one written to its own spool file.
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "pc/console.h"
 #include "pc/dos/dos.h"
@@ -58,7 +59,7 @@ void SpoolPicture(std::span<const std::uint8_t> kept) {
   AnnouncePicture();
   ++r.SeriesNumber;
   SkipExistingSpoolFiles();
-  StatusText(60, 25, std::string_view("                     "));
+  StatusText(60, 25, std::string(21, ' '));
 }
 
 void ShowSpoolTarget() {
@@ -69,8 +70,7 @@ void ShowSpoolTarget() {
   }
   if (r.SpoolOn) {
     BuildSpoolName();
-    StatusText(1, 25, " Spooling to ");
-    StatusText(14, 25, r.SpoolFileName.view());
+    StatusText(1, 25, " Spooling to " + r.SpoolFileName.str());
   } else {
     StatusText(1, 25, " Spooling to screen ");
   }
