@@ -311,6 +311,34 @@ TEST_F(Reception, PrintingSendsEachLineAndAFormFeedAtThePictureEnd) {
   Esc();
 }
 
+TEST_F(Reception, APrinterThatGoesOffLineSwitchesPrintingOffUntilP) {
+  printer.set_ready(true);
+  StartFax("", 'y');
+  EXPECT_TRUE(Settings().PrintOn);
+  printer.set_ready(false);
+  Receive(FaxBurstOf(0x00));
+  EXPECT_FALSE(Settings().PrintOn);
+  EXPECT_EQ(printer.printed(), "");
+  printer.set_ready(true);
+  Receive(FaxBurstOf(0x00));
+  EXPECT_EQ(printer.printed(), "") << "printing stays off";
+  Type("P");
+  EXPECT_TRUE(Settings().PrintOn);
+  Receive(FaxBurstOf(0x00));
+  EXPECT_EQ(printer.printed().size(), 1u + 4 + 2 + 900 + 2);
+  Esc();
+}
+
+TEST_F(Reception, AskedToPrintWithThePrinterOffLineItWaitsForAKey) {
+  SetUpFax(true, "", 'y');
+  EXPECT_NE(RowOf("Make sure printer is ready then hit any key"), 0);
+  printer.set_ready(true);
+  Key(pc::scan::typed(' '));
+  Prompts(2);
+  EXPECT_TRUE(Settings().PrintOn);
+  Esc();
+}
+
 // An SSTV picture as the TNC sends it: frame marker, lines, frame marker.
 std::string SstvPicture(int lines, pictures::GreyLevels levels, std::uint8_t value) {
   pictures::GreyLevelPicture picture;
