@@ -3,6 +3,7 @@
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "terminal/capture/capture.h"
+#include "terminal/capture/pageback.h"
 #include "terminal/capture/printer.h"
 #include "pc/dos/dos.h"
 #include "terminal/core/images.h"
@@ -13,7 +14,13 @@
 #include "terminal/files/listing.h"
 #include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
+#include "terminal/serial/line_status.h"
 #include "terminal/serial/serial.h"
+#include "terminal/settings/colours.h"
+#include "terminal/settings/comm_params.h"
+#include "terminal/settings/config_file.h"
+#include "terminal/settings/function_texts.h"
+#include "terminal/settings/tnc_setup.h"
 
 namespace core {
 
@@ -117,6 +124,8 @@ void ExitToDos() {
   if (const auto e = pc::dos::change_dir(Term().StartDirectory); e != pc::dos::Error::None) {
     pc::dos::runtime_error(pc::dos::runtime_number(e, pc::dos::kDiskReadError));
   }
+  settings::SaveFunctionTexts();
+  settings::ReleaseFunctionTexts();
   pc.video().set_mode(Term().startVideoMode);
   Crt().clrscr();
   screen::CursorNormal();
@@ -132,7 +141,10 @@ void ExtendedKey(unsigned char scan) {
     case 30: ToggleAlarm(); break;
     case 31: AltSnowCheck(); break;
     case 32: files::ChangeDriveDir(); break;
+    case 33: settings::EditFunctionTexts(); break;
+    case 34: settings::ChangeColours(); break;
     case 35: ShowHelp(); break;
+    case 44: serial::ShowLineStatus(); break;
     case 46: Term().RxHighlight = !Term().RxHighlight; break;
     case 50: ToggleFilter(); break;
     case 59:
@@ -140,26 +152,33 @@ void ExtendedKey(unsigned char scan) {
       serial::SendByteToTnc(3);
       break;
     case 60: Converse(); break;
+    case 61: settings::ChangeCommParams(); break;
     case 62: capture::ToggleCapture(); break;
     case 63: files::SendTextFile(); break;
     case 64: SendCrOnDigit(); break;
     case 66: ToggleTypeAhead(); break;
+    case 67: capture::Pageback(); break;
     case 68: files::ShowDirectory(); break;
+    case 87: capture::DumpCapture(); break;
     case 88: files::ShowFile(); break;
+    case 97:
+      capture::ClearCapture();
+      WriteMarkAndBack();
+      break;
     case 98: files::DeleteFiles(); break;
     case 99: files::SendRawFile(); break;
     case 101: ClearTypeAhead(); break;
+    case 102: settings::SendTncConfig(); break;
+    case 103: settings::SaveSettings(); break;
+    case 107: capture::DisplayCapture(); break;
     case 108: files::ToggleRxFile(); break;
     case 111: SendTypeAheadKey(); break;
     case 113: MsgMarker(false); break;
     case 117: RepeatLastLine(); break;
+    case 120: case 121: case 122: case 123: case 124:
+    case 125: case 126: case 127: case 128: case 129: settings::SendFunctionText(scan); break;
     // Commands of the other units, each wired here by its own unit:
-    // 33 EditFunctionTexts, 34 ChangeColours,
-    // 44 ShowLineStatus, 48 automatic binary send, 61 ChangeCommParams,
-    // 67 Pageback, 87 DumpCapture, 97 ClearCapture,
-    // 100 and 110 EnterPictureMode (FAX, MTV), 102 SendTncConfig,
-    // 103 SaveSettings, 107 DisplayCapture,
-    // 120-129 SendFunctionText.
+    // 48 automatic binary send, 100 and 110 EnterPictureMode (FAX, MTV).
     // Alt-W, F7, Shift-F6/F7/F9, Alt-F1/F2/F6 and unknown keys do nothing.
     default: break;
   }

@@ -27,12 +27,10 @@ pc::CrtConsole& Crt() { return pc::this_pc().crt(); }
 void WriteMark() { screen::WriteChars(0, 0, kMark, 1); }
 
 void StoreHistory(PString<255> line) {
-  auto& term = Term();
   int n = static_cast<int>(line.size()) / 80 + 1;
   while (n > 0) {
-    term.ReceiveHistory[term.historyNext].assign(line.view().substr(0, 80));
+    StoreHistorySlot(line.view().substr(0, 80));
     if (n > 1) line.assign(line.view().substr(80));
-    term.historyNext = static_cast<std::uint8_t>((term.historyNext + 1) % kHistorySlots);
     --n;
   }
 }
@@ -176,10 +174,7 @@ void HandleKey() {
         Crt().write("\n\r");
         serial::SendByteToTnc(kCr);
         term.LastSentLine.assign(term.TypedLine.view());
-        PString<80>& slot = term.ReceiveHistory[term.historyNext];
-        slot.assign(term.RxLine.view());
-        slot.append(term.TypedLine);
-        term.historyNext = static_cast<std::uint8_t>((term.historyNext + 1) % kHistorySlots);
+        StoreHistorySlot(term.RxLine.str() + term.TypedLine.str());
         term.TypedLine.clear();
         term.ReceiveCursor = GetCursorWord();
         term.CompletedLine.clear();

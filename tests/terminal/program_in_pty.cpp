@@ -19,21 +19,22 @@ ScratchDir::~ScratchDir() {
 }
 
 ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args,
-                           const std::function<void(const std::filesystem::path& dir)>& prepare)
-    : own_dir_(std::in_place) {
+                           const std::function<void(const std::filesystem::path& dir)>& prepare, int rows)
+    : probe(rows, 80), own_dir_(std::in_place) {
   dir_ = own_dir_->path();
   if (prepare && !dir_.empty()) prepare(dir_);
-  start(path, std::move(args));
+  start(path, std::move(args), rows);
 }
 
-ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir)
-    : dir_(dir) {
-  start(path, std::move(args));
+ProgramInPty::ProgramInPty(const std::string& path, std::vector<std::string> args, const std::filesystem::path& dir,
+                           int rows)
+    : probe(rows, 80), dir_(dir) {
+  start(path, std::move(args), rows);
 }
 
-void ProgramInPty::start(const std::string& path, std::vector<std::string> args) {
+void ProgramInPty::start(const std::string& path, std::vector<std::string> args, int rows) {
   winsize ws{};
-  ws.ws_row = 25;
+  ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = 80;
   pid_ = forkpty(&master_, nullptr, nullptr, &ws);
   if (pid_ == 0) {
@@ -58,6 +59,10 @@ ProgramInPty::~ProgramInPty() {
 
 bool ProgramInPty::wait_for(const std::string& text, std::chrono::milliseconds timeout) {
   return probe.read_until(master_, [&] { return probe.screen_contains(text); }, timeout);
+}
+
+bool ProgramInPty::wait_until(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  return probe.read_until(master_, pred, timeout);
 }
 
 void ProgramInPty::type(const std::string& bytes) {
