@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "pc/dos/byte_file.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "pictures/formats/fax_file.h"
@@ -14,28 +15,6 @@
 namespace viewer {
 
 namespace {
-
-// The file a byte at a time, read a block at a time; a read error ends it
-// as its end does.
-class ByteFile {
- public:
-  explicit ByteFile(pc::dos::Handle handle) : handle_(handle) {}
-
-  std::optional<std::uint8_t> Next() {
-    if (pos_ == len_) {
-      const pc::dos::Result<std::size_t> got = pc::dos::read(handle_, block_, sizeof block_);
-      if (!got.ok() || got.value == 0) return std::nullopt;
-      len_ = got.value;
-      pos_ = 0;
-    }
-    return block_[pos_++];
-  }
-
- private:
-  pc::dos::Handle handle_;
-  std::uint8_t block_[512];
-  std::size_t pos_ = 0, len_ = 0;
-};
 
 // Every byte waits for a ready printer; once it is not, nothing more goes.
 class Channels {
@@ -60,10 +39,10 @@ enum class LineEnd : std::uint8_t { Read, BadWidthCode, EndOfFile };
 
 // The line after its "K": none when the file ends inside its header or its
 // `WidthCode` is not in the table; cut short when the file ends inside it.
-std::optional<pictures::GraphicsLine> ReadLine(ByteFile& in, LineEnd& end) {
+std::optional<pictures::GraphicsLine> ReadLine(pc::dos::ByteFile& in, LineEnd& end) {
   std::uint8_t header[pictures::kGraphicsLineHeader - 1];
   for (std::uint8_t& byte : header) {
-    const std::optional<std::uint8_t> next = in.Next();
+    const std::optional<std::uint8_t> next = in.next();
     if (!next) {
       end = LineEnd::EndOfFile;
       return std::nullopt;
@@ -81,7 +60,7 @@ std::optional<pictures::GraphicsLine> ReadLine(ByteFile& in, LineEnd& end) {
   }
   line.dotColumns.reserve(*width);
   while (line.dotColumns.size() < *width) {
-    const std::optional<std::uint8_t> column = in.Next();
+    const std::optional<std::uint8_t> column = in.next();
     if (!column) {
       end = LineEnd::EndOfFile;
       break;
@@ -127,11 +106,11 @@ void ReportNotReady() {
 bool PrintGraphicsFile(std::string_view name, bool reversed, pictures::PicturePrinter& printer) {
   const pc::dos::Result<pc::dos::Handle> file = pc::dos::open(name, pc::dos::Access::Read);
   if (!file.ok()) return false;
-  ByteFile in(file.value);
+  pc::dos::ByteFile in(file.value);
   Channels out(printer);
   LineEnd end = LineEnd::Read;
   while (end == LineEnd::Read && out.ok()) {
-    const std::optional<std::uint8_t> c = in.Next();
+    const std::optional<std::uint8_t> c = in.next();
     if (!c) {
       end = LineEnd::EndOfFile;
     } else if (*c == pictures::kEscapeChar) {

@@ -34,15 +34,6 @@ std::string Read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool Await(terminal_test::ProgramInPty& p, const std::function<bool()>& done, std::chrono::seconds timeout = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    p.drain(50ms);
-  }
-  return true;
-}
-
 using LitAt = std::function<bool(int x, int y)>;
 
 // Differences between a snapshot and the expected pixels ("" when none).
@@ -90,17 +81,32 @@ void Prepare(const fs::path& dir, const std::string& fax) {
   fs::create_directory(dir / "shots");
 }
 
+// Past the help screen to the listing, where the file is the first name.
+void ShowTheFile(terminal_test::ProgramInPty& p) {
+  ASSERT_TRUE(p.wait_for("Press any key to begin"));
+  p.type(" ");
+  ASSERT_TRUE(p.wait_for(" NEVIK "));
+  EXPECT_NE(p.row(3).find("PICTURE.FAX"), std::string::npos) << p.row(3);
+  p.type("\r");
+}
+
+// Esc back to the listing, Esc again to end.
+void Leave(terminal_test::ProgramInPty& p) {
+  p.type("\x1b");
+  ASSERT_TRUE(p.wait_for(" NEVIK "));
+  p.type("\x1b");
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(NevikEndToEnd, ShowsAFaxFileOnACgaAsItsPictureAndPrintsIt) {
   const auto lines = Picture(480, 20, Pattern);
   const std::string fax = FaxBytes(lines) + "=:";
   const terminal_test::ScratchDir out;
   const fs::path printed = out.path() / "printer.out";
   terminal_test::ProgramInPty p(NEVIK_PATH, Options("cga", printed), [&](const fs::path& dir) { Prepare(dir, fax); });
-  ASSERT_TRUE(p.wait_for("Press any key to begin"));
-  p.type(" ");
-  ASSERT_TRUE(p.wait_for(" NEVIK "));
-  EXPECT_NE(p.row(3).find("PICTURE.FAX"), std::string::npos) << p.row(3);
-  p.type("\r");
+  ShowTheFile(p);
 
   // The picture as pic2png reads the file: paper lit, printed dots dark, in
   // the screen's top left corner; the rest of the screen dark.
@@ -117,14 +123,9 @@ TEST(NevikEndToEnd, ShowsAFaxFileOnACgaAsItsPictureAndPrintsIt) {
 
   const std::string stream = PrintedFile(lines, false);
   p.type(kF5);
-  EXPECT_TRUE(Await(p, [&] { return Read(printed).size() >= stream.size(); }));
+  EXPECT_TRUE(p.wait_until([&] { return Read(printed).size() >= stream.size(); }, 20s));
   EXPECT_EQ(Read(printed), stream);
-  p.type("\x1b");
-  ASSERT_TRUE(p.wait_for(" NEVIK "));
-  p.type("\x1b");
-  const int status = p.wait_exit();
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  Leave(p);
 }
 
 TEST(NevikEndToEnd, ShowsAWideFaxFileCompressedAndReversedOnAHerculesCard) {
@@ -132,10 +133,7 @@ TEST(NevikEndToEnd, ShowsAWideFaxFileCompressedAndReversedOnAHerculesCard) {
   const terminal_test::ScratchDir out;
   terminal_test::ProgramInPty p(NEVIK_PATH, Options("hercules", out.path() / "printer.out"),
                                 [&](const fs::path& dir) { Prepare(dir, FaxBytes(lines)); });
-  ASSERT_TRUE(p.wait_for("Press any key to begin"));
-  p.type(" ");
-  ASSERT_TRUE(p.wait_for(" NEVIK "));
-  p.type("\r");
+  ShowTheFile(p);
   viewer::StripView view;
   view.width = 900;
   view.stripCount = 60;
@@ -146,12 +144,7 @@ TEST(NevikEndToEnd, ShowsAWideFaxFileCompressedAndReversedOnAHerculesCard) {
               return (ExpectedByte(lines, view, kHercules, y, x / 8) >> (7 - x % 8)) & 1;
             }),
             "");
-  p.type("\x1b");
-  ASSERT_TRUE(p.wait_for(" NEVIK "));
-  p.type("\x1b");
-  const int status = p.wait_exit();
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  Leave(p);
 }
 
 }  // namespace
