@@ -29,7 +29,7 @@ for page in $(dpkg -L tnc-suite | grep -E '/man1/.*\.1(\.gz)?$'); do
   grep -q "^NAME" <<<"$out" || fail "man $name shows no NAME section"
   grep -q "$name - " <<<"$out" || fail "man $name has no one-line summary"
 done
-for prog in ravlin doranex nevik palmor decoder pckeys; do
+for prog in ravlin doranex nevik palmor decoder pckeys tncsim pic2png; do
   [ -x "/usr/bin/$prog" ] || continue
   "/usr/bin/$prog" --version | grep -q "$prog " || fail "$prog --version"
 done
