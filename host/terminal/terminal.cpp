@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "host/terminal/cp437.h"
+#include "host/utf8.h"
 #include "host/terminal/input.h"
 #include "host/terminal/screen.h"
 #include "host/terminal/terminal_caps.h"
@@ -21,19 +22,6 @@ namespace {
 
 std::mutex active_mutex;
 TerminalScreen* active = nullptr;
-
-void append_utf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
 
 // A program that ends by itself leaves its last text on the screen, as it
 // did on DOS ("Failure opening file", a farewell): the rows down to the
