@@ -1,25 +1,25 @@
-// The real decoder in a pty shows an MTV file made from a known grey image;
+// The real decoder in a pty shows an MTV file of a known grey image, made by
+// the tests or received by ravlin from its simulator sending that image;
 // the PNG of its screen shows the decoder's dot pattern for every pixel.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <thread>
+#include <string>
 #include <vector>
 
-#include "host/display/png.h"
 #include "pictures/formats/grey_level.h"
+#include "tests/reception/ravlin_reception.h"
 #include "tests/terminal/program_in_pty.h"
+#include "tests/terminal/snapshot_check.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 160;  // pixels of a line: 80 pixel bytes
-constexpr int kLines = 150;
+constexpr int kWidth = 160;  // pixels of a line: 80 pixel bytes, as the simulator sends them
+constexpr int kLines = 150;  // fewer than the decoder's 199
 
 // Eight levels in bands that move from line to line.
 int Level(int x, int y) { return (x / 20 + y / 30) % 8; }
@@ -48,50 +48,42 @@ std::vector<std::uint8_t> MtvOfTheImage() {
   return pictures::WriteMtvFile({pictures::WriteGreyLevelStream(picture, pictures::GreyLevels::Eight)});
 }
 
-// Differences between a snapshot and the expected dots ("" when none).
-std::string Compare(const host::display::Image& image) {
-  if (image.width != 640 || image.height != 200)
-    return "size " + std::to_string(image.width) + " x " + std::to_string(image.height);
-  int wrong = 0;
-  std::string first;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      const pc::Rgb c = image.at(x, y);
-      const bool lit = c.r > 0x80 && c.g > 0x80 && c.b > 0x80;
-      const bool dark = c.r == 0 && c.g == 0 && c.b == 0;
-      if ((Lit(x, y) && lit) || (!Lit(x, y) && dark)) continue;
-      if (wrong++ == 0) first = "first at " + std::to_string(x) + "," + std::to_string(y);
-    }
-  }
-  return wrong ? std::to_string(wrong) + " dots differ, " + first : "";
+// The image as the simulator's PNG: each level's grey at the middle of its range.
+host::display::Image PngOfTheImage() {
+  return reception_test::GreyPicture(kWidth, kLines, [](int x, int y) {
+    return static_cast<std::uint8_t>(255 - (Level(x, y) * 32 + 16));
+  });
 }
 
-TEST(DecoderEndToEnd, ShowsTheGreyLevelsAsItsDotPatterns) {
-  terminal_test::ProgramInPty p(DECODER_PATH, {"--display=none", "--sound=none", "--snapshots=shots", "PIC.MTV"},
-                                [](const fs::path& dir) {
-                                  const std::vector<std::uint8_t> mtv = MtvOfTheImage();
-                                  std::ofstream(dir / "PIC.MTV", std::ios::binary)
-                                      .write(reinterpret_cast<const char*>(mtv.data()), static_cast<std::streamsize>(mtv.size()));
-                                  fs::create_directory(dir / "shots");
-                                });
-  const fs::path shots = p.dir() / "shots";
-  // A snapshot is taken between two accesses of the program: ask again until
-  // one shows the whole picture.
-  std::string difference = "no snapshot";
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
-    for (const auto& entry : fs::directory_iterator(shots)) fs::remove(entry.path());
-    p.type("\x1dp");
-    p.drain(200ms);
-    for (const auto& entry : fs::directory_iterator(shots)) {
-      if (const std::optional<host::display::Image> image = host::display::read_png(entry.path())) difference = Compare(*image);
-    }
-  }
-  EXPECT_EQ(difference, "");
+std::vector<std::string> Options(const std::string& file) {
+  return {"--display=none", "--sound=none", terminal_test::kSnapshotsOption, file};
+}
+
+// The whole picture on the screen, then any key ends the program.
+void ShowsTheDotsAndEnds(terminal_test::ProgramInPty& p) {
+  EXPECT_EQ(terminal_test::SnapshotDifference(p, 640, 200, Lit), "");
   p.type(" ");
   const int status = p.wait_exit();
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(DecoderEndToEnd, ShowsTheGreyLevelsAsItsDotPatterns) {
+  terminal_test::ProgramInPty p(DECODER_PATH, Options("PIC.MTV"), [](const fs::path& dir) {
+    const std::vector<std::uint8_t> mtv = MtvOfTheImage();
+    std::ofstream(dir / "PIC.MTV", std::ios::binary)
+        .write(reinterpret_cast<const char*>(mtv.data()), static_cast<std::streamsize>(mtv.size()));
+    terminal_test::PrepareSnapshots(dir);
+  });
+  ShowsTheDotsAndEnds(p);
+}
+
+TEST(DecoderEndToEnd, ShowsAnSstvPictureRavlinReceivedAtEightLevels) {
+  const terminal_test::ScratchDir station;
+  terminal_test::PrepareSnapshots(station.path());
+  ASSERT_NO_FATAL_FAILURE(reception_test::ReceiveSstv(PngOfTheImage(), '8', station.path()));
+  terminal_test::ProgramInPty p({.path = DECODER_PATH, .args = Options(reception_test::kFirstMtv), .dir = station.path().string()});
+  ShowsTheDotsAndEnds(p);
 }
 
 TEST(DecoderEndToEnd, AMissingFileEndsAtOnceAndSaysSo) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "host/utf8.h"
@@ -71,7 +72,8 @@ bool VtermProbe::read_until(int fd, const std::function<bool()>& pred, std::chro
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!pred()) {
     const int left = remaining_ms(deadline);
-    if (left == 0 || !read_once(fd, left, nullptr)) return pred();
+    const int slice = std::min(left, static_cast<int>(kPredicateCheck.count()));
+    if (left == 0 || !read_once(fd, slice, nullptr)) return pred();
   }
   return true;
 }

@@ -20,8 +20,11 @@ class VtermProbe {
 
   // Reads the master side into the terminal until pred() holds or the
   // time-out passes; false on the time-out. Stops early, false, at end of
-  // input unless pred holds then.
+  // input unless pred holds then. pred is looked at after each read and at
+  // least every kPredicateCheck while the program is silent, as it may
+  // watch a state outside the screen (a file the program writes).
   bool read_until(int master_fd, const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s);
+  static constexpr std::chrono::milliseconds kPredicateCheck{50};
   // Reads until the other side has closed (the program ended).
   bool read_to_end(int master_fd, std::chrono::milliseconds timeout = 10s);
   // Writes a marker to the slave side and reads the master until it comes

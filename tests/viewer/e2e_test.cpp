@@ -1,22 +1,21 @@
-// The real nevik in a pty with a folder holding a .FAX file made by the
-// tests from a known image (ravlin does not receive pictures yet): listed,
-// shown (the PNG of the shown screen is the picture as pic2png reads the
-// file, or the strips the definitions give), printed to --lpt1=file: with
-// the bytes of the graphics-line printer stream.
+// The real nevik in a pty with a folder holding a .FAX file, made by the
+// tests from a known image or received by ravlin from its simulator sending
+// that image: listed, shown (the PNG of the shown screen is the picture as
+// pic2png reads the file, or the strips the definitions give), printed to
+// --lpt1=file: with the bytes of the graphics-line printer stream.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/display/picture_png.h"
-#include "host/display/png.h"
 #include "pictures/formats/picture_file.h"
+#include "tests/reception/ravlin_reception.h"
 #include "tests/terminal/program_in_pty.h"
+#include "tests/terminal/snapshot_check.h"
 #include "tests/viewer/fax_builder.h"
 #include "tests/viewer/screen_check.h"
 
@@ -26,8 +25,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+using terminal_test::SnapshotDifference;
+
 constexpr char kF5[] = "\x1d" "5";
-constexpr char kSnapshot[] = "\x1d" "p";
+constexpr char kAltC[] = "\x1b" "c";
+constexpr char kAltR[] = "\x1b" "r";
 
 void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 std::string Read(const fs::path& path) {
@@ -35,60 +37,37 @@ std::string Read(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-using LitAt = std::function<bool(int x, int y)>;
-
-// Differences between a snapshot and the expected pixels ("" when none).
-std::string Compare(const host::display::Image& image, int width, int height, const LitAt& lit) {
-  if (image.width != width || image.height != height)
-    return "size " + std::to_string(image.width) + " x " + std::to_string(image.height);
-  int wrong = 0;
-  std::string first;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const pc::Rgb c = image.at(x, y);
-      const bool white = c.r > 0x80 && c.g > 0x80 && c.b > 0x80;
-      const bool black = c.r == 0 && c.g == 0 && c.b == 0;
-      if (lit(x, y) ? white : black) continue;
-      if (wrong++ == 0) first = "first at " + std::to_string(x) + "," + std::to_string(y);
-    }
-  }
-  return wrong ? std::to_string(wrong) + " pixels differ, " + first : "";
-}
-
-// A snapshot is taken between two accesses of the program: ask again until
-// one shows what is expected.
-std::string SnapshotDifference(terminal_test::ProgramInPty& p, int width, int height, const LitAt& lit) {
-  const fs::path shots = p.dir() / "shots";
-  std::string difference = "no snapshot";
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
-    for (const auto& entry : fs::directory_iterator(shots)) fs::remove(entry.path());
-    p.type(kSnapshot);
-    p.drain(200ms);
-    for (const auto& entry : fs::directory_iterator(shots)) {
-      if (const std::optional<host::display::Image> image = host::display::read_png(entry.path()))
-        difference = Compare(*image, width, height, lit);
-    }
-  }
-  return difference;
-}
-
 std::vector<std::string> Options(const std::string& adapter, const fs::path& printed) {
-  return {"--display=none", "--sound=none", "--adapter=" + adapter, "--snapshots=shots", "--lpt1=file:" + printed.string()};
+  return {"--display=none", "--sound=none", "--adapter=" + adapter, terminal_test::kSnapshotsOption,
+          "--lpt1=file:" + printed.string()};
 }
 
 void Prepare(const fs::path& dir, const std::string& fax) {
   Write(dir / "PICTURE.FAX", fax);
-  fs::create_directory(dir / "shots");
+  terminal_test::PrepareSnapshots(dir);
 }
 
 // Past the help screen to the listing, where the file is the first name.
-void ShowTheFile(terminal_test::ProgramInPty& p) {
+void ShowTheFile(terminal_test::ProgramInPty& p, const std::string& name = "PICTURE.FAX") {
   ASSERT_TRUE(p.wait_for("Press any key to begin"));
   p.type(" ");
   ASSERT_TRUE(p.wait_for(" NEVIK "));
-  EXPECT_NE(p.row(3).find("PICTURE.FAX"), std::string::npos) << p.row(3);
+  EXPECT_NE(p.row(3).find(name), std::string::npos) << p.row(3);
   p.type("\r");
+}
+
+// The picture as pic2png reads the file.
+host::display::Image AsPic2pngReadsIt(const std::string& fax) {
+  const std::vector<std::uint8_t> bytes(fax.begin(), fax.end());
+  const pictures::ImageResult picture = pictures::DecodePictureFile(pictures::PictureFileFormat::Fax, bytes, {});
+  EXPECT_EQ(picture.status, pictures::FormatStatus::Ok);
+  return host::display::picture_image(picture.image);
+}
+
+// The picture in the screen's top left corner: lit where it shows paper,
+// the rest of the screen dark.
+terminal_test::LitAt PaperOf(const host::display::Image& picture) {
+  return [&picture](int x, int y) { return x < picture.width && y < picture.height && picture.at(x, y).r > 0x80; };
 }
 
 // Esc back to the listing, Esc again to end.
@@ -109,18 +88,10 @@ TEST(NevikEndToEnd, ShowsAFaxFileOnACgaAsItsPictureAndPrintsIt) {
   terminal_test::ProgramInPty p(NEVIK_PATH, Options("cga", printed), [&](const fs::path& dir) { Prepare(dir, fax); });
   ShowTheFile(p);
 
-  // The picture as pic2png reads the file: paper lit, printed dots dark, in
-  // the screen's top left corner; the rest of the screen dark.
-  const std::vector<std::uint8_t> bytes(fax.begin(), fax.end());
-  const pictures::ImageResult picture = pictures::DecodePictureFile(pictures::PictureFileFormat::Fax, bytes, {});
-  ASSERT_EQ(picture.status, pictures::FormatStatus::Ok);
-  const host::display::Image expected = host::display::picture_image(picture.image);
+  const host::display::Image expected = AsPic2pngReadsIt(fax);
   ASSERT_EQ(expected.width, 480);
   ASSERT_EQ(expected.height, 120);
-  EXPECT_EQ(SnapshotDifference(p, 640, 200, [&](int x, int y) {
-              return x < expected.width && y < expected.height && expected.at(x, y).r > 0x80;
-            }),
-            "");
+  EXPECT_EQ(SnapshotDifference(p, 640, 200, PaperOf(expected)), "");
 
   const std::string stream = PrintedFile(lines, false);
   p.type(kF5);
@@ -145,6 +116,51 @@ TEST(NevikEndToEnd, ShowsAWideFaxFileCompressedAndReversedOnAHerculesCard) {
               return (ExpectedByte(lines, view, kHercules, y, x / 8) >> (7 - x % 8)) & 1;
             }),
             "");
+  Leave(p);
+}
+
+// The simulator sends a picture whose strips are the lines of a known FAX
+// file: its dots black, its paper white (each clear of the threshold).
+host::display::Image PictureOf(const std::vector<FaxLine>& lines) {
+  return reception_test::GreyPicture(static_cast<int>(lines.front().columns.size()), static_cast<int>(lines.size()) * 6,
+                                     [&](int x, int y) -> std::uint8_t {
+                                       const std::uint8_t column = lines[static_cast<std::size_t>(y / 6)].columns[static_cast<std::size_t>(x)];
+                                       return (column >> (5 - y % 6)) & 1 ? 40 : 220;
+                                     });
+}
+
+TEST(NevikEndToEnd, ShowsAndPrintsAFaxPictureRavlinReceived) {
+  // The simulator's width, three strips; ravlin spools the commands the TNC sends.
+  auto lines = Picture(900, 3, Pattern);
+  for (FaxLine& line : lines) line.command = {'A', 6, 0x1B, 'K'};
+  const terminal_test::ScratchDir station;
+  terminal_test::PrepareSnapshots(station.path());
+  ASSERT_NO_FATAL_FAILURE(reception_test::ReceiveFax(PictureOf(lines), station.path()));
+
+  const terminal_test::ScratchDir out;
+  const fs::path printed = out.path() / "printer.out";
+  terminal_test::ProgramInPty p({.path = NEVIK_PATH, .args = Options("cga", printed), .dir = station.path().string()});
+  ShowTheFile(p, reception_test::kFirstFax);
+  // A page as wide as this starts compressed and reversed.
+  viewer::StripView view;
+  view.width = 900;
+  view.stripCount = 3;
+  view.compress = view.reverse = true;
+  EXPECT_EQ(SnapshotDifference(p, 640, 200, [&](int x, int y) {
+              return (ExpectedByte(lines, view, kCga, y, x / 8) >> (7 - x % 8)) & 1;
+            }),
+            "");
+  // Expanded and normal, its first 640 columns as pic2png reads the file.
+  const host::display::Image received = AsPic2pngReadsIt(Read(station.path() / reception_test::kFirstFax));
+  ASSERT_EQ(received.width, 900);
+  ASSERT_EQ(received.height, 18);
+  p.type(std::string(kAltC) + kAltR);
+  EXPECT_EQ(SnapshotDifference(p, 640, 200, PaperOf(received)), "");
+
+  const std::string stream = PrintedFile(lines, false);
+  p.type(kF5);
+  EXPECT_TRUE(p.wait_until([&] { return Read(printed).size() >= stream.size(); }, 20s));
+  EXPECT_EQ(Read(printed), stream);
   Leave(p);
 }
 

@@ -1,0 +1,118 @@
+#include "tests/reception/ravlin_reception.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "host/display/png.h"
+
+namespace reception_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+using terminal_test::ProgramInPty;
+namespace fs = std::filesystem;
+
+constexpr const char* kCtrlF7 = "\033[18;5~";
+constexpr const char* kAltF7 = "\033[18;3~";
+constexpr const char* kAltQ = "\033q";
+
+// The host writes the PNG beside a picture file once the file is complete.
+fs::path CompletePicture(const fs::path& station, const char* name) { return station / (std::string(name) + ".png"); }
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+host::display::Image GreyPicture(int width, int height, const std::function<std::uint8_t(int x, int y)>& grey) {
+  host::display::Image image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t g = grey(x, y);
+      image.at(x, y) = pc::Rgb{g, g, g};
+    }
+  }
+  return image;
+}
+
+void WritePicture(const host::display::Image& picture, const fs::path& folder) {
+  ASSERT_EQ(host::display::write_png(picture, (folder / "picture.png").string()), "");
+}
+
+terminal_test::ProgramSetup RavlinSetup(const fs::path& pictures, const fs::path& dir) {
+  return {.path = RAVLIN_PATH,
+          .args = {"--sound=none", "--display=none", "--sim-pictures=" + pictures.string(), "B"},
+          .dir = dir.string()};
+}
+
+std::string StartFax(ProgramInPty& p) {
+  EXPECT_TRUE(p.wait_for("ALT H for help"));
+  p.type(kCtrlF7);
+  EXPECT_TRUE(p.wait_for("KQZ 4410 TNC?"));
+  p.type("y");
+  EXPECT_TRUE(p.wait_for("Starting Name:"));
+  p.type("ABCDE\r");
+  EXPECT_TRUE(p.wait_for("Do you wish to enable printing upon entry?"));
+  const std::string shown = p.row(14);
+  p.type("n");
+  return shown;
+}
+
+void StartSstv(ProgramInPty& p, char levels) {
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type(kAltF7);
+  ASSERT_TRUE(p.wait_for("8 or 4 level sstv : "));
+  p.type(std::string(1, levels));
+  ASSERT_TRUE(p.wait_for("KQZ 4410 TNC?"));
+  p.type("y");
+  ASSERT_TRUE(p.wait_for("Starting Name:"));
+  p.type("ABCDE\r");
+}
+
+bool WaitForFile(ProgramInPty& p, const fs::path& path, std::chrono::seconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    p.drain(250ms);
+    std::error_code error;
+    if (fs::exists(path, error)) {
+      p.drain(500ms);
+      return true;
+    }
+  }
+  return false;
+}
+
+void LeaveReceptionAndQuit(ProgramInPty& p) {
+  p.drain(200ms);
+  p.type("\033");  // ESC alone
+  ASSERT_TRUE(p.wait_for("ALT H for help", 20s));
+  p.type(kAltQ);
+  const int status = p.wait_exit(20s);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+void ReceiveFax(const host::display::Image& picture, const fs::path& station) {
+  const terminal_test::ScratchDir pictures;
+  WritePicture(picture, pictures.path());
+  ProgramInPty p(RavlinSetup(pictures.path(), station));
+  StartFax(p);
+  ASSERT_TRUE(WaitForFile(p, CompletePicture(station, kFirstFax))) << "no FAX picture arrived";
+  LeaveReceptionAndQuit(p);
+}
+
+void ReceiveSstv(const host::display::Image& picture, char levels, const fs::path& station) {
+  const terminal_test::ScratchDir pictures;
+  WritePicture(picture, pictures.path());
+  ProgramInPty p(RavlinSetup(pictures.path(), station));
+  StartSstv(p, levels);
+  ASSERT_TRUE(WaitForFile(p, CompletePicture(station, kFirstMtv))) << "no SSTV picture arrived";
+  LeaveReceptionAndQuit(p);
+}
+
+}  // namespace reception_test

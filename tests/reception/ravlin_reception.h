@@ -1,0 +1,50 @@
+#pragma once
+// The real ravlin in a pty receiving pictures from its built-in simulator,
+// which sends PNG pictures of the test's own: the steps of a FAX (Ctrl-F7)
+// and an SSTV (Alt-F7) reception under the series ABCDE without printing,
+// and whole runs that leave the first received file in a directory for the
+// other programs of the suite.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/display/image.h"
+#include "tests/terminal/program_in_pty.h"
+
+namespace reception_test {
+
+inline constexpr char kFirstFax[] = "ABCDE000.FAX";
+inline constexpr char kFirstMtv[] = "ABCDE000.MTV";
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+
+// A grey picture with a value for each pixel.
+host::display::Image GreyPicture(int width, int height, const std::function<std::uint8_t(int x, int y)>& grey);
+// Writes it as the simulator's only picture, in a folder of its own.
+void WritePicture(const host::display::Image& picture, const std::filesystem::path& folder);
+
+// ravlin sending the PNGs of `pictures`; in `dir`, or a fresh directory when empty.
+terminal_test::ProgramSetup RavlinSetup(const std::filesystem::path& pictures, const std::filesystem::path& dir = {});
+
+// Ctrl-F7 on a KQZ 4410, series ABCDE, no printing; the starting name shown.
+std::string StartFax(terminal_test::ProgramInPty& p);
+// Alt-F7 at 8 or 4 levels ('8' or '4'), series ABCDE.
+void StartSstv(terminal_test::ProgramInPty& p, char levels);
+
+// Reads the program's output until the file is there (and a moment more),
+// or the time is up.
+bool WaitForFile(terminal_test::ProgramInPty& p, const std::filesystem::path& path,
+                 std::chrono::seconds timeout = std::chrono::seconds(90));
+
+// ESC out of the reception, Alt-Q out of the terminal.
+void LeaveReceptionAndQuit(terminal_test::ProgramInPty& p);
+
+// Whole runs in `station`: ravlin receives the picture, spools it to the
+// first file of the series (kFirstFax, kFirstMtv) and ends.
+void ReceiveFax(const host::display::Image& picture, const std::filesystem::path& station);
+void ReceiveSstv(const host::display::Image& picture, char levels, const std::filesystem::path& station);
+
+}  // namespace reception_test
