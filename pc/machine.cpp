@@ -209,6 +209,11 @@ std::uint32_t Machine::ticks() {
 }
 
 void Machine::block(Micros deadline, WaitKind kind) {
+  // A device asked to be looked at again (a handler took the received byte
+  // and the line may hold more): the caller services it first, so the
+  // program's handlers go on working behind a delay or a wait for a key, as
+  // on a PC. Inside a handler nothing is serviced, so nothing is owed.
+  if (hooks_due_.load(std::memory_order_relaxed) && !in_service_ && !in_handler_) return;
   present();
   clock_.wait(waiter_, deadline, kind);
   tod_reuse_ = 0;

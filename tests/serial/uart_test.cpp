@@ -40,6 +40,41 @@ TEST_F(UartFixture, OneReceivedDataInterruptPerByte) {
   EXPECT_EQ(log.ids.size(), 2000u);
 }
 
+// A program that waits (a delay, a key) goes on receiving behind it, as a
+// PC's handler does while the program sleeps: the line is emptied, not one
+// byte taken per wait.
+struct Wait {
+  const char* name;
+  void (*wait)();
+};
+const Wait kWaits[] = {
+    {"delay_ms", [] { pc::this_pc().delay_ms(100); }},
+    {"delay_ticks", [] { pc::this_pc().delay_ticks(2); }},
+    {"key_read", [] { pc::this_pc().key_read(); }},
+};
+
+void PrintTo(const Wait& w, std::ostream* os) { *os << w.name; }
+
+class WaitingProgram : public UartFixture, public ::testing::WithParamInterface<Wait> {};
+
+TEST_P(WaitingProgram, ReceivesEverythingTheLineHolds) {
+  const std::string text(900, 'b');
+  line.push(text);
+  pc.key_at(kSecond, {'x', 0x2D});  // what ends the key_read
+  std::size_t received = 0;
+  pc.start([&] {
+    serial_test::open_port({});
+    GetParam().wait();
+    received = handler_log().received.size();
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(received, text.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Uart, WaitingProgram, ::testing::ValuesIn(kWaits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Each way of holding the interrupt back, and how the program lifts it.
 struct Hold {
   const char* name;
