@@ -70,6 +70,18 @@ terminal_test::LitAt PaperOf(const host::display::Image& picture) {
   return [&picture](int x, int y) { return x < picture.width && y < picture.height && picture.at(x, y).r > 0x80; };
 }
 
+// The strips the definitions give for the view.
+terminal_test::LitAt StripsOf(const std::vector<FaxLine>& lines, const viewer::StripView& view, const Screen& screen) {
+  return [&lines, view, screen](int x, int y) { return (ExpectedByte(lines, view, screen, y, x / 8) >> (7 - x % 8)) & 1; };
+}
+
+// F5 sends the file to the printer, which gets `stream`.
+void PrintsWithF5(terminal_test::ProgramInPty& p, const fs::path& printed, const std::string& stream) {
+  p.type(kF5);
+  EXPECT_TRUE(p.wait_until([&] { return Read(printed).size() >= stream.size(); }, 20s));
+  EXPECT_EQ(Read(printed), stream);
+}
+
 // Esc back to the listing, Esc again to end.
 void Leave(terminal_test::ProgramInPty& p) {
   p.type("\x1b");
@@ -93,10 +105,7 @@ TEST(NevikEndToEnd, ShowsAFaxFileOnACgaAsItsPictureAndPrintsIt) {
   ASSERT_EQ(expected.height, 120);
   EXPECT_EQ(SnapshotDifference(p, 640, 200, PaperOf(expected)), "");
 
-  const std::string stream = PrintedFile(lines, false);
-  p.type(kF5);
-  EXPECT_TRUE(p.wait_until([&] { return Read(printed).size() >= stream.size(); }, 20s));
-  EXPECT_EQ(Read(printed), stream);
+  PrintsWithF5(p, printed, PrintedFile(lines, false));
   Leave(p);
 }
 
@@ -112,10 +121,7 @@ TEST(NevikEndToEnd, ShowsAWideFaxFileCompressedAndReversedOnAHerculesCard) {
   view.stripsOnScreen = 53;
   view.maxHOffset = 33;
   view.compress = view.reverse = true;
-  EXPECT_EQ(SnapshotDifference(p, 720, 348, [&](int x, int y) {
-              return (ExpectedByte(lines, view, kHercules, y, x / 8) >> (7 - x % 8)) & 1;
-            }),
-            "");
+  EXPECT_EQ(SnapshotDifference(p, 720, 348, StripsOf(lines, view, kHercules)), "");
   Leave(p);
 }
 
@@ -146,10 +152,7 @@ TEST(NevikEndToEnd, ShowsAndPrintsAFaxPictureRavlinReceived) {
   view.width = 900;
   view.stripCount = 3;
   view.compress = view.reverse = true;
-  EXPECT_EQ(SnapshotDifference(p, 640, 200, [&](int x, int y) {
-              return (ExpectedByte(lines, view, kCga, y, x / 8) >> (7 - x % 8)) & 1;
-            }),
-            "");
+  EXPECT_EQ(SnapshotDifference(p, 640, 200, StripsOf(lines, view, kCga)), "");
   // Expanded and normal, its first 640 columns as pic2png reads the file.
   const host::display::Image received = AsPic2pngReadsIt(Read(station.path() / reception_test::kFirstFax));
   ASSERT_EQ(received.width, 900);
@@ -157,10 +160,7 @@ TEST(NevikEndToEnd, ShowsAndPrintsAFaxPictureRavlinReceived) {
   p.type(std::string(kAltC) + kAltR);
   EXPECT_EQ(SnapshotDifference(p, 640, 200, PaperOf(received)), "");
 
-  const std::string stream = PrintedFile(lines, false);
-  p.type(kF5);
-  EXPECT_TRUE(p.wait_until([&] { return Read(printed).size() >= stream.size(); }, 20s));
-  EXPECT_EQ(Read(printed), stream);
+  PrintsWithF5(p, printed, PrintedFile(lines, false));
   Leave(p);
 }
 
