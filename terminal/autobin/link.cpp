@@ -27,6 +27,13 @@ LinkState& Link() { return state; }
 
 std::uint32_t BlockCount(std::uint32_t size) { return size / kBlockData + (size % kBlockData != 0 ? 1 : 0); }
 
+std::string RequestHeader(std::string_view name, std::uint32_t size) {
+  std::string header = "~~\\";
+  header.append(name);
+  header += "\\" + std::to_string(size) + "\\" + std::to_string(BlockCount(size)) + "/~~";
+  return header;
+}
+
 std::uint8_t Checksum(const std::uint8_t* data, int n) {
   std::uint8_t sum = 0;
   for (int i = 0; i < n; ++i) sum = static_cast<std::uint8_t>(sum + data[i]);

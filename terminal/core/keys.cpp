@@ -2,6 +2,7 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "terminal/autobin/autobin.h"
 #include "terminal/capture/capture.h"
 #include "terminal/capture/printer.h"
 #include "pc/dos/dos.h"
@@ -134,6 +135,7 @@ void ExtendedKey(unsigned char scan) {
     case 32: files::ChangeDriveDir(); break;
     case 35: ShowHelp(); break;
     case 46: Term().RxHighlight = !Term().RxHighlight; break;
+    case 48: autobin::AutoBinSend(); break;
     case 50: ToggleFilter(); break;
     case 59:
       SelectReceiveWindow();
@@ -155,7 +157,7 @@ void ExtendedKey(unsigned char scan) {
     case 117: RepeatLastLine(); break;
     // Commands of the other units, each wired here by its own unit:
     // 33 EditFunctionTexts, 34 ChangeColours,
-    // 44 ShowLineStatus, 48 automatic binary send, 61 ChangeCommParams,
+    // 44 ShowLineStatus, 61 ChangeCommParams,
     // 67 Pageback, 87 DumpCapture, 97 ClearCapture,
     // 100 and 110 EnterPictureMode (FAX, MTV), 102 SendTncConfig,
     // 103 SaveSettings, 107 DisplayCapture,
