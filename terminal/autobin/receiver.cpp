@@ -182,7 +182,7 @@ void ReceiveBlocks(dos::Handle h, std::int16_t expected, Progress& p) {
 }  // namespace
 
 void AutoBinReceive(std::string_view line) {
-  if (line.find("You may") != std::string_view::npos) return;
+  if (line.substr(0, 3) != "~~\\" || line.find("You may") != std::string_view::npos) return;
   auto& crt = Crt();
   auto& link = Link();
   // The receive path has written the request line: the reports go after it.
@@ -227,7 +227,8 @@ void AutoBinReceive(std::string_view line) {
     if (progress.userAbort) crt.writeln(" Transfer aborted from this end...");
   } else {
     crt.writeln(" File captured and saved to disk...");
-    crt.writeln(" " + std::to_string(progress.bytes) + " bytes received...");
+    crt.write(' ');
+    crt.writeln(std::to_string(progress.bytes) + " bytes received...");
   }
 
   crt.writeln(" Going back to Converse Mode.......");

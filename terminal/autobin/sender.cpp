@@ -286,7 +286,10 @@ void AutoBinSend() {
   dos::close(h);
   screen::CloseWindow();
   screen::CursorOn();
-  if (Continuing()) crt.writeln(" " + std::to_string(sending.blocksOut) + " blocks sent.");
+  if (Continuing()) {
+    crt.write(' ');
+    crt.writeln(std::to_string(sending.blocksOut) + " blocks sent.");
+  }
   if (sending.peerAborted) {
     crt.writeln(" Transfer aborted from other end...");
   } else {

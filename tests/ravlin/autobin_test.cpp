@@ -243,6 +243,10 @@ TEST_F(AutoBinAlone, RefusalsAfterTheChecksSayWhyAtBothEnds) {
        "Invalid block count 40000"},
       {"~~\\BAD*.BIN\\1\\1/~~", "~~/Could not create file.", "Could not create file BAD*.BIN\r",
        "Could not create BAD*.BIN"},
+      // Names that are no plain file: the directory above, devices.
+      {"~~\\..\\1\\1/~~", "~~/Could not create file.", "Could not create file ..\r", "Could not create .."},
+      {"~~\\CON\\1\\1/~~", "~~/Could not create file.", "Could not create file CON\r", "Could not create CON"},
+      {"~~\\NUL\\1\\1/~~", "~~/File already exists.", "Duplicate filename NUL\r", "Dupe filename NUL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.request);
