@@ -149,39 +149,31 @@ TEST(AutoBinPair, ABadBlockIsReportedWithItsNumberAndKept) {
   EXPECT_EQ(s.second->tree.read("DATA.BIN"), expected);
 }
 
-// A file long enough that its blocks are still under way when a key comes.
-constexpr std::size_t kLong = 30000;
-
-TEST(AutoBinPair, EscAndNAtTheSenderAbortsAndLeavesNoFile) {
+// A key and N at one end while the blocks of a long file are under way:
+// what the aborting end shows on its way out, then no file at the receiver,
+// the sender's note that it aborted, and both back in converse mode.
+void AbortDuringBlocks(bool at_sender) {
   TwoStations s;
   ASSERT_TRUE(s.Connect());
-  s.first->tree.write("LONG.BIN", Data(kLong));
-  ScreenWatch abort_sent(s, *s.first, "Sending abort sequence to other end standby...");
+  s.first->tree.write("LONG.BIN", Data(30000));
+  ScreenWatch on_the_way(s, *s.first,
+                         at_sender ? "Sending abort sequence to other end standby..." : " Transfer aborted from other end...");
   Offer(s.first->pc);
-  AbortLater(s, *s.first);
+  AbortLater(s, at_sender ? *s.first : *s.second);
   ASSERT_TRUE(s.run_for(120 * kSecond));
-  EXPECT_TRUE(abort_sent.seen());
+  EXPECT_TRUE(on_the_way.seen());
   EXPECT_TRUE(s.second->shows("File aborted and removed from disk...")) << s.second->pc.screen();
   EXPECT_TRUE(s.first->shows("LONG.BIN Aborted.")) << s.first->pc.screen();
-  EXPECT_TRUE(s.first->shows("File transfer ABORT ...")) << s.first->pc.screen();
+  // The receiver's word reaches a sender that waited for it.
+  if (at_sender) {
+    EXPECT_TRUE(s.first->shows("File transfer ABORT ...")) << s.first->pc.screen();
+  }
   EXPECT_FALSE(s.second->tree.exists("LONG.BIN"));
   ExpectLinesCross(s);
 }
 
-TEST(AutoBinPair, EscAndNAtTheReceiverAbortsAndLeavesNoFile) {
-  TwoStations s;
-  ASSERT_TRUE(s.Connect());
-  s.first->tree.write("LONG.BIN", Data(kLong));
-  ScreenWatch peer_abort(s, *s.first, " Transfer aborted from other end...");
-  Offer(s.first->pc);
-  AbortLater(s, *s.second);
-  ASSERT_TRUE(s.run_for(120 * kSecond));
-  EXPECT_TRUE(peer_abort.seen());
-  EXPECT_TRUE(s.first->shows("LONG.BIN Aborted.")) << s.first->pc.screen();
-  EXPECT_TRUE(s.second->shows("File aborted and removed from disk...")) << s.second->pc.screen();
-  EXPECT_FALSE(s.second->tree.exists("LONG.BIN"));
-  ExpectLinesCross(s);
-}
+TEST(AutoBinPair, EscAndNAtTheSenderAbortsAndLeavesNoFile) { AbortDuringBlocks(true); }
+TEST(AutoBinPair, EscAndNAtTheReceiverAbortsAndLeavesNoFile) { AbortDuringBlocks(false); }
 
 // One terminal against a scripted other end; its directory is C:\RADIO.
 class AutoBinAlone : public Terminal {

@@ -2,43 +2,24 @@
 // Two terminals in one process, each on its own PC and thread, joined by a
 // pair of simulated TNC stations on one virtual clock: the first station is
 // QX1AAA, the second QX2BBB, each with a drive C: of its own.
+#include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
 
 #include "host/serial/tnc_pair.h"
-#include "pc/uart.h"
 #include "terminal/core/startup.h"
-#include "tests/support/drives.h"
-#include "tests/support/headless.h"
+#include "tests/support/pair_station.h"
 
 namespace ravlin_test {
 
 constexpr pc::Micros kSecond = 1'000'000;
 
-// One station: the program, its COM3 on one end of the pair, a drive C:.
-struct Station {
+// One station: the terminal on COM3, without its banner.
+struct Station : headless::PairStation {
   Station(pc::VirtualClock& clock, std::unique_ptr<host::serial::SimulatedModem> modem)
-      : pc({.clock = &clock}), ports(pc.machine()), line(std::move(modem)), drives(pc) {
-    drives.mount('C', tree.path());
-    ports.com(3).connect(&line);
+      : PairStation(clock, std::move(modem), 3) {
     pc.machine().set_args({"B"});
   }
-  ~Station() {
-    if (!pc.finished()) {
-      pc.machine().request_exit(0);
-      pc.join();
-    }
-    ports.com(3).connect(nullptr);
-  }
   void start() { pc.start([] { return core::RavlinMain(); }); }
-  bool shows(std::string_view text) { return pc.screen().find(text) != std::string::npos; }
-
-  headless::HeadlessPc pc;
-  pc::SerialPorts ports;
-  host::serial::SimLine line;
-  headless::TempTree tree;
-  headless::Drives drives;
 };
 
 struct TwoStations {
