@@ -22,6 +22,17 @@ TerminalScreen* active = nullptr;
 
 class TerminalComponent final : public Component {
  public:
+  void add_options(Settings& settings) override {
+    settings.add_help_section(
+        "Host keys (Ctrl-] and then the key; the README lists them all)",
+        {{"q", "end the program (exit status 130)"},
+         {"p", "save the screen as a PNG (into --snapshots)"},
+         {"n", "show the host's last notices again"},
+         {"1..9, 0, -, =", "F1..F10, F11, F12"},
+         {"m and a key", "Alt with that key (m q is Alt-Q)"},
+         {"Ctrl-]", "Ctrl-] itself"}});
+  }
+
   std::string start(pc::Machine& machine) override {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "standard input and output must be a terminal";
     std::setlocale(LC_CTYPE, "");
@@ -29,11 +40,21 @@ class TerminalComponent final : public Component {
     screen_.set_waker([&machine] { machine.wake(); });
     const std::string err = input_.start(
         STDIN_FILENO, machine, {.utf8 = screen_.utf8()},
-        [this, &machine] {
-          screen_.request_resize();
-          machine.wake();
-        },
-        [this](const std::string& reply) { take_attributes(reply); });
+        {.on_resize =
+             [this, &machine] {
+               screen_.request_resize();
+               machine.wake();
+             },
+         .on_attributes = [this](const std::string& reply) { take_attributes(reply); },
+         // While the screen cannot be shown, a key would be typed blind.
+         .refuse_key =
+             [this, &machine] {
+               if (!screen_.too_small()) return false;
+               screen_.ring_bell();
+               machine.wake();
+               return true;
+             },
+         .show_notices = [this] { screen_.show_notices_again(); }});
     if (!err.empty()) {
       screen_.close();
       return err;
@@ -95,6 +116,10 @@ void notice(const std::string& text) {
   std::lock_guard lock(active_mutex);
   if (active) active->add_notice(text);
   else std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void tell_saved(const pc::SavedScreen& saved) {
+  notice(saved ? "screen saved as " + saved.path : "screen not saved: " + saved.error);
 }
 
 TerminalScreen* active_terminal_screen() {

@@ -34,11 +34,15 @@ int remaining_ms(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-VtermProbe::VtermProbe(int rows, int cols) : vt_(vterm_new(rows, cols)), cols_(cols) {
+VtermProbe::VtermProbe(int rows, int cols) : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols) {
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   static VTermScreenCallbacks callbacks{};
   callbacks.settermprop = on_prop;
+  callbacks.bell = [](void* self) {
+    ++static_cast<VtermProbe*>(self)->bells_;
+    return 1;
+  };
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
