@@ -1,7 +1,6 @@
 // Answers the other terminal's request line without the operator: checks the
 // header, refuses or accepts, stores the blocks in a new file, returns the
 // TNC to converse mode and tells the other end how it went.
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "pc/machine.h"
 #include "terminal/autobin/autobin.h"
 #include "terminal/autobin/link.h"
+#include "terminal/autobin/request.h"
 #include "terminal/core/terminal_state.h"
 #include "terminal/screen/number_text.h"
 #include "terminal/screen/screen.h"
@@ -22,8 +22,6 @@ namespace {
 
 namespace dos = pc::dos;
 
-using Field = screen::PString<25>;
-
 // An unattended station gives up on a sender that has gone quiet.
 constexpr pc::Micros kSilenceLimit = 120'000'000;
 constexpr unsigned kRefusalPause = 24;
@@ -31,55 +29,11 @@ constexpr unsigned kRefusalPause = 24;
 pc::CrtConsole& Crt() { return pc::this_pc().crt(); }
 bool& Continuing() { return serial::Serial().OperatorContinue; }
 
-void SendAnswer(std::string_view text) { serial::TxSendString("\r\r" + std::string(text) + "\r"); }
-
-struct Request {
-  Field name, sizeText, blocksText;
-};
-
-// The text up to the separator, which is taken from rest with it; nothing
-// when the separator is not there.
-std::optional<Field> TakeUpTo(std::string_view& rest, char separator) {
-  const auto at = rest.find(separator);
-  if (at == std::string_view::npos) return std::nullopt;
-  Field field(rest.substr(0, at));
-  rest.remove_prefix(at + 1);
-  return field;
-}
-
-// The request's three fields, or the refusal that has been sent.
-std::optional<Request> Decode(std::string_view rest) {
-  Request r;
-  const auto name = TakeUpTo(rest, '\\');
-  // Only a plain name of the current directory is taken.
-  if (!name || name->contains(":") || name->contains("/")) {
-    SendAnswer("~~/Could not decode file name.");
-    return std::nullopt;
-  }
-  r.name = *name;
-  const auto size = TakeUpTo(rest, '\\');
-  if (!size) {
-    SendAnswer("~~/Cound not decode file size.");
-    return std::nullopt;
-  }
-  r.sizeText = *size;
-  const auto blocks = TakeUpTo(rest, '/');
-  if (!blocks) {
-    SendAnswer("~~/Cound not decode block count.");
-    return std::nullopt;
-  }
-  r.blocksText = *blocks;
-  return r;
-}
-
-// A whole decimal number (an optional sign, then digits only) that fits T.
-template <class T>
-std::optional<T> WholeNumber(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  T value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+// An answer starts on a fresh line at the other end.
+void SendAnswer(std::string_view text) {
+  serial::TxSendString("\r\r");
+  serial::TxSendString(text);
+  serial::TxSendString("\r");
 }
 
 bool Exists(std::string_view name) {
@@ -111,8 +65,8 @@ std::optional<dos::Handle> CheckAndCreate(const Request& r, std::int16_t& expect
     EndRefusal("Duplicate filename " + name + "\r", "Dupe filename " + name);
     return std::nullopt;
   }
-  const std::int32_t size = WholeNumber<std::int32_t>(r.sizeText).value_or(0);
-  const auto blocks = WholeNumber<std::int16_t>(r.blocksText);
+  const std::int32_t size = RequestedSize(r);
+  const auto blocks = RequestedBlocks(r);
   if (!blocks) {
     SendAnswer("~~/Cound not decipher block count.");
     crt.writeln(" Block count was invalid... Aborting...");
@@ -188,11 +142,13 @@ void AutoBinReceive(std::string_view line) {
   // The receive path has written the request line: the reports go after it.
   core::Term().ReceiveCursor = core::GetCursorWord();
   serial::TxSendString("CONV\r");
-  line.remove_prefix(3);
   Continuing() = true;
-  const auto request = Decode(line);
-  if (!request) return;
-  const Request& r = *request;
+  const DecodedRequest decoded = DecodeRequest(line);
+  if (!decoded.request) {
+    SendAnswer(decoded.refusal);
+    return;
+  }
+  const Request& r = *decoded.request;
 
   screen::OpenWindow(1, 1, 80, 23, "A U T O   B I N   R E C E I V E", screen::Screen().AttrNormal);
   crt.writeln(" Request to open filename " + r.name.str() + " ...");

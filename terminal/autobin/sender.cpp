@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/console.h"
+#include "pc/dos/byte_file.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "terminal/autobin/autobin.h"
@@ -26,35 +27,6 @@ constexpr std::size_t kWatchLineMax = 79;
 
 pc::CrtConsole& Crt() { return pc::this_pc().crt(); }
 bool& Continuing() { return serial::Serial().OperatorContinue; }
-
-// The file's bytes one at a time, read a block's worth at a go. A read that
-// fails before the announced end counts as the end and as a failure.
-class FileBytes {
- public:
-  FileBytes(dos::Handle h, std::uint32_t size) : h_(h), left_(size) {}
-  bool AtEnd() const { return left_ == 0 || failed_; }
-  bool Failed() const { return failed_; }
-  std::uint8_t Next() {
-    if (at_ == have_) {
-      const auto got = dos::read(h_, buffer_, sizeof buffer_);
-      have_ = got.ok() ? got.value : 0;
-      at_ = 0;
-      if (have_ == 0) {
-        failed_ = true;
-        return 0;
-      }
-    }
-    --left_;
-    return buffer_[at_++];
-  }
-
- private:
-  dos::Handle h_;
-  std::uint32_t left_;
-  std::uint8_t buffer_[kBlockData] = {};
-  std::size_t have_ = 0, at_ = 0;
-  bool failed_ = false;
-};
 
 void DiscardReceived() {
   while (serial::RxAvailable()) serial::RxGetByte();
@@ -103,19 +75,21 @@ class AbortWatch {
   screen::PString<kWatchLineMax + 1> line_;
 };
 
-void SendBlocks(FileBytes& file, Sending& sending) {
+// The file's size bytes, in blocks.
+void SendBlocks(dos::Handle h, std::uint32_t size, Sending& sending) {
   auto& block = Link().Block;
+  dos::ByteFile file(h);
   AbortWatch watch;
   int n = 0;
-  while (Continuing() && !file.AtEnd()) {
-    const std::uint8_t b = file.Next();
-    if (file.Failed()) {
+  for (std::uint32_t left = size; Continuing() && left > 0; --left) {
+    const auto b = file.next();
+    if (!b) {
       // The header promised more than the file gave: the other end must not
       // wait for it.
       Continuing() = false;
       break;
     }
-    block[++n] = b;
+    block[++n] = *b;
     if (n == kBlockData) {
       block[0] = kBlockData;
       sending.bytesOut += kBlockData;
@@ -280,8 +254,7 @@ void AutoBinSend() {
   screen::CursorOff();
   DiscardReceived();
   Sending sending;
-  FileBytes file(h, size);
-  SendBlocks(file, sending);
+  SendBlocks(h, size, sending);
 
   dos::close(h);
   screen::CloseWindow();

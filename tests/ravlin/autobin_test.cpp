@@ -233,6 +233,8 @@ TEST_F(AutoBinAlone, RefusalsAfterTheChecksSayWhyAtBothEnds) {
        "Invalid block count 12x"},
       {"~~\\NEW.BIN\\1\\40000/~~", "~~/Cound not decipher block count.", "Got invalid block count 40000\r",
        "Invalid block count 40000"},
+      {"~~\\NEW.BIN\\1\\+-0/~~", "~~/Cound not decipher block count.", "Got invalid block count +-0\r",
+       "Invalid block count +-0"},
       {"~~\\BAD*.BIN\\1\\1/~~", "~~/Could not create file.", "Could not create file BAD*.BIN\r",
        "Could not create BAD*.BIN"},
       // Names that are no plain file: the directory above, devices.
