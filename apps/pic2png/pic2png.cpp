@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "  --background=0-15            CGA background colour of a screen image (default 0)\n"
     "  --palette=0|1                CGA palette of a 4-colour screen image (default 0)\n"
     "  --help                       show this text\n"
+    "  --version                    show the suite's version\n"
     "  --                           what follows are files, even when it begins with -\n";
 
 std::string Lower(std::string_view text) {
@@ -116,6 +117,10 @@ Parsed ParseArgs(int argc, const char* const* argv, std::ostream& out, std::ostr
     }
     if (arg == "--help" || arg == "-h") {
       out << kUsage;
+      return {std::nullopt, kExitOk};
+    }
+    if (arg == "--version") {
+      out << "pic2png " SUITE_VERSION "\n";
       return {std::nullopt, kExitOk};
     }
     const size_t eq = arg.find('=');
