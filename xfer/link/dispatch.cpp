@@ -80,7 +80,8 @@ void download_request(const Kind& kind, const std::string& requested) {
   const pc::dos::Result<pc::dos::Handle> h =
       name.empty() ? pc::dos::Result<pc::dos::Handle>(pc::dos::Error::FileNotFound) : pc::dos::open(path, pc::dos::Access::Read);
   if (!h.ok()) {
-    return refuse(header_text(s.remote_call, own_call(), kNotFoundRefusal, requested.substr(0, 12).c_str()), true);
+    const std::string asked(name_part(requested).substr(0, 12));
+    return refuse(header_text(s.remote_call, own_call(), kNotFoundRefusal, asked.c_str()), true);
   }
   const pc::dos::Result<std::uint32_t> size = pc::dos::file_size(h.value);
   pc::dos::close(h.value);

@@ -18,10 +18,13 @@ HeaderFields split_header(std::string_view text) {
   return h;
 }
 
-std::string received_name(std::string_view name) {
+std::string_view name_part(std::string_view name) {
   const std::size_t cut = name.find_last_of(":\\/");
-  if (cut != std::string_view::npos) name = name.substr(cut + 1);
-  const std::optional<std::string> dos = pc::dos::dos_component(name);
+  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+std::string received_name(std::string_view name) {
+  const std::optional<std::string> dos = pc::dos::dos_component(name_part(name));
   if (!dos || pc::dos::device_name(*dos)) return {};
   return *dos;
 }

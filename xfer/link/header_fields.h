@@ -16,6 +16,9 @@ struct HeaderFields {
 // (empty pieces are passed over) into up to five fields.
 HeaderFields split_header(std::string_view text);
 
+// What follows the last ":", "\" or "/": the name without its directory.
+std::string_view name_part(std::string_view name);
+
 // A received name as this station uses it: the part after the last ":", "\"
 // or "/", cut to 8.3 as DOS does. Empty when that is no name a file can
 // have (nothing left, "." or "..", a device, a character DOS refuses).

@@ -13,6 +13,7 @@
 #include "pictures/formats/run_length.h"
 #include "winlib/screen.h"
 #include "winlib/serial_port.h"
+#include "xfer/link/header_fields.h"
 #include "xfer/link/offers.h"
 #include "xfer/link/pictures.h"
 #include "xfer/link/protocol.h"
@@ -236,11 +237,6 @@ void picture_receiving_data() {
     std::snprintf(problem, sizeof problem, "type %d   cnt %d   blks %d\r", t.rx_code, t.packet.length, t.blocks_in);
     show_info(problem);
   }
-}
-
-std::string name_part(const std::string& path) {
-  const std::size_t cut = path.find_last_of(":\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ int wait_for_byte() {
   pc::Machine& m = pc::this_pc();
   const pc::Micros deadline = m.clock().now() + kTimeoutSeconds * kSecond;
   for (;;) {
-    if (winlib::port_count() > 0) return 0;
+    // The key check is a PC access: a byte that came meanwhile is in the
+    // ring after it.
     if (m.key_peek()) {
       if (m.key_read().ascii == kEsc) {
         set_abort_reason(kOperatorAbortText);
@@ -35,12 +36,13 @@ int wait_for_byte() {
       }
       continue;
     }
+    if (winlib::port_count() > 0) return 0;
     if (m.clock().now() > deadline) {
       set_abort_reason(kTimeoutText);
       xfer().rx_code = kLocalFailure;
       return 1;
     }
-    m.idle_until(deadline + 1);
+    m.idle();  // until a byte, a key or the next second
   }
 }
 
