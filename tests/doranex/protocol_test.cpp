@@ -212,13 +212,13 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FileSizes,
                                            SizeCase{1025, 9}, SizeCase{3000, 24}));
 
 TEST_F(Sending, InformationInPlaceOfTheAcknowledgementLetsTheSenderGoOn) {
-  std::string sent = Accepted(2000);
+  std::string sent = Accepted(1900);
   int blocks = 0;
   Blocks(sent, blocks);
   ASSERT_EQ(blocks, 8);
   sent = Reply(Counted('\x10', "busy here\r"));
   Blocks(sent, blocks);
-  EXPECT_EQ(blocks, 16);
+  EXPECT_EQ(blocks, 15);
   EXPECT_EQ(sent, kEof);
   EXPECT_TRUE(Shows("busy here"));
 }
