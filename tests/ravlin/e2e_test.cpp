@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/terminal/program_in_pty.h"
+#include "tests/terminal/tncsim_process.h"
 
 namespace {
 
@@ -36,34 +37,14 @@ class RavlinInPty : public ProgramInPty {
 // tncsim on a pty of its own; its first line of output names the pty.
 class TncsimOnPty {
  public:
-  TncsimOnPty() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      execl(TNCSIM_PATH, "tncsim", "--pty", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[256] = {};
-    if (f && std::fgets(line, sizeof line, f)) path_ = line;
-    if (!path_.empty() && path_.back() == '\n') path_.pop_back();
-    if (f) std::fclose(f);
-  }
-  ~TncsimOnPty() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+  TncsimOnPty() : process_(TNCSIM_PATH, {"--pty"}) {
+    const std::vector<std::string> paths = process_.paths(1);
+    if (!paths.empty()) path_ = paths[0];
   }
   const std::string& path() const { return path_; }
 
  private:
-  pid_t pid_ = -1;
+  terminal_test::TncsimProcess process_;
   std::string path_;
 };
 

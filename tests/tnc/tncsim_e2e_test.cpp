@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/terminal/tncsim_process.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -26,69 +28,6 @@ int remaining_ms(Clock::time_point end) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
-
-// tncsim with its standard output on a pipe; ended by its process id.
-class Tncsim {
- public:
-  explicit Tncsim(std::vector<std::string> args) {
-    int out[2];
-    if (::pipe(out) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::close(out[0]);
-      ::close(out[1]);
-      std::vector<char*> argv{const_cast<char*>(TNCSIM_PATH)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(TNCSIM_PATH, argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    out_ = out[0];
-  }
-
-  ~Tncsim() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      const auto end = Clock::now() + 5s;
-      while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (Clock::now() > end) {
-          ::kill(pid_, SIGKILL);
-          ::waitpid(pid_, &status, 0);
-          break;
-        }
-        std::this_thread::sleep_for(10ms);
-      }
-    }
-    if (out_ >= 0) ::close(out_);
-  }
-
-  // The first n lines it prints: its pty paths.
-  std::vector<std::string> paths(std::size_t n) {
-    std::vector<std::string> lines;
-    std::string buffer;
-    const auto end = Clock::now() + kTimeout;
-    while (lines.size() < n) {
-      pollfd p{out_, POLLIN, 0};
-      if (::poll(&p, 1, remaining_ms(end)) <= 0) break;
-      char chunk[256];
-      const ssize_t got = ::read(out_, chunk, sizeof chunk);
-      if (got <= 0) break;
-      buffer.append(chunk, static_cast<std::size_t>(got));
-      for (std::size_t nl; (nl = buffer.find('\n')) != std::string::npos;) {
-        lines.push_back(buffer.substr(0, nl));
-        buffer.erase(0, nl + 1);
-      }
-    }
-    return lines;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-};
 
 // A program on the serial line: raw bytes in and out of a pty.
 class Client {
@@ -155,7 +94,7 @@ class Client {
 };
 
 TEST(TncsimEndToEnd, PairCarriesAConversationAndABinaryStream) {
-  Tncsim sim({"--pair", "--rate", "115200", "--latency-ms", "5", "--guard-ms", "200"});
+  terminal_test::TncsimProcess sim(TNCSIM_PATH, {"--pair", "--rate", "115200", "--latency-ms", "5", "--guard-ms", "200"});
   const auto paths = sim.paths(2);
   ASSERT_EQ(paths.size(), 2u);
   Client a(paths[0]);
@@ -205,7 +144,7 @@ TEST(TncsimEndToEnd, PairCarriesAConversationAndABinaryStream) {
 }
 
 TEST(TncsimEndToEnd, SingleStationReachesItsRobot) {
-  Tncsim sim({"--pty", "--call", "QX3CCC", "--rate", "115200", "--latency-ms", "5"});
+  terminal_test::TncsimProcess sim(TNCSIM_PATH, {"--pty", "--call", "QX3CCC", "--rate", "115200", "--latency-ms", "5"});
   const auto paths = sim.paths(1);
   ASSERT_EQ(paths.size(), 1u);
   Client a(paths[0]);
@@ -217,7 +156,7 @@ TEST(TncsimEndToEnd, SingleStationReachesItsRobot) {
 }
 
 TEST(TncsimEndToEnd, RefusesABadOption) {
-  Tncsim sim({"--fax-width", "901"});
+  terminal_test::TncsimProcess sim(TNCSIM_PATH, {"--fax-width", "901"});
   EXPECT_TRUE(sim.paths(1).empty());
 }
 
