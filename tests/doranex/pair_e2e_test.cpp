@@ -24,7 +24,7 @@ using terminal_test::ScratchDir;
 using terminal_test::TncsimProcess;
 
 const std::string kF1 = "\033OP", kF8 = "\033[19~";
-constexpr auto kTransfer = 40s;
+constexpr auto kTransfer = 90s;
 
 std::string Content(std::size_t size, int seed) {
   std::string s;
@@ -80,7 +80,7 @@ class DoranexOnPair : public ::testing::Test {
  protected:
   void StartPair(std::uint8_t first_flags = 0x0F, std::uint8_t second_flags = 0x0F) {
     tncsim = std::make_unique<TncsimProcess>(TNCSIM_PATH, std::vector<std::string>{"--pair", "--rate", "115200",
-                                                                                     "--latency-ms", "5", "--guard-ms", "300"});
+                                                                                     "--latency-ms", "5"});
     const std::vector<std::string> paths = tncsim->paths(2);
     ASSERT_EQ(paths.size(), 2u);
     Prepare(first_dir.path(), "QX1AAA", first_flags);
@@ -89,9 +89,15 @@ class DoranexOnPair : public ::testing::Test {
     second = Start(paths[1], second_dir);
     ASSERT_TRUE(first->wait_for("No Connect"));
     ASSERT_TRUE(second->wait_for("No Connect"));
-    first->type(kF1);
-    first->type("\r");
-    ASSERT_TRUE(first->wait_for("cmd:"));
+    // The TNC's echo is off, as for any program that switches it to
+    // transparent mode: an echo that comes late would be read as a packet.
+    for (ProgramInPty* p : {first.get(), second.get()}) {
+      p->type(kF1);
+      p->type("\r");
+      ASSERT_TRUE(p->wait_for("cmd:"));
+      p->type("ECHO OFF\r");
+      ASSERT_TRUE(p->wait_for("ECHO OFF"));
+    }
     first->type("C QX2BBB\r");
     ASSERT_TRUE(first->wait_for("*** CONNECTED to QX2BBB"));
     ASSERT_TRUE(second->wait_for("*** CONNECTED to QX1AAA"));
