@@ -5,7 +5,10 @@
 // acknowledgement round trip.
 //   xfer_goodput_bench [kilobytes]
 // Only the blocks count: from the receiver's "Receiving Data" to its end of
-// file; the fixed quiet times around transparent mode are left out.
+// file; the fixed quiet times around transparent mode are left out. What
+// keeps an unlimited link below the limit is the TNC: in transparent mode it
+// sends a part-filled packet (the window's last 16 bytes, the 2-byte
+// acknowledgement) only after 100 ms of quiet.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
