@@ -1,11 +1,13 @@
 #include "decoder/decoder.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "decoder/picture_walk.h"
 #include "pc/console.h"
+#include "pc/dos/byte_file.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 
@@ -17,26 +19,18 @@ constexpr std::uint16_t kScreenSegment = 0xB800;
 constexpr std::uint8_t kPictureMode = 6;  // 640 x 200, two colours
 constexpr std::uint8_t kTextMode = 3;
 
-// The file a byte at a time, read a block at a time. A read error ends the
-// data as its end does.
+// The file a byte at a time. A read error ends the data as its end does.
 class FileBytes final : public ByteSource {
  public:
-  explicit FileBytes(pc::dos::Handle handle) : handle_(handle) {}
+  explicit FileBytes(pc::dos::Handle handle) : file_(handle) {}
 
   int next() override {
-    if (pos_ == len_) {
-      const pc::dos::Result<std::size_t> got = pc::dos::read(handle_, block_, sizeof block_);
-      if (!got.ok() || got.value == 0) return kEndOfData;
-      len_ = got.value;
-      pos_ = 0;
-    }
-    return block_[pos_++];
+    const std::optional<std::uint8_t> byte = file_.next();
+    return byte ? *byte : kEndOfData;
   }
 
  private:
-  pc::dos::Handle handle_;
-  std::uint8_t block_[512];
-  std::size_t pos_ = 0, len_ = 0;
+  pc::dos::ByteFile file_;
 };
 
 class VideoMemory final : public ScreenSink {

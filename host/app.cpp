@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "host/display/display.h"
 #include "host/dos/component.h"
@@ -49,32 +50,51 @@ int App::run(int argc, const char* const* argv, const std::function<int()>& prog
                 [this](const std::string& v) { return parse_adapter(v, config_.adapter); }});
   settings.add({"heap", "KB", "memory for the program's heap (default 640)",
                 [this](const std::string& v) { return parse_heap(v, config_.heap_bytes); }});
+  if (!info_.arguments.empty()) settings.add_help_section("Arguments", info_.arguments);
   for (auto& c : components_) c->add_options(settings);
   if (auto code = settings.parse(argc, argv)) return *code;
 
   install_signal_handlers([](int sig) {
     if (pc::Machine* m = running.load()) m->request_exit(128 + sig);
   });
-  RealClock clock;
-  pc::Machine machine(clock, config_);
-  machine.set_args(settings.program_args());
+  try {
+    RealClock clock;
+    pc::Machine machine(clock, config_);
+    machine.set_args(settings.program_args());
+    return run_on(machine, program);
+  } catch (const std::exception& e) {
+    // Out of threads or memory before or around the program: the
+    // components are ended by now, so the message reaches a sane terminal.
+    std::fprintf(stderr, "%s: %s\n", info_.name.c_str(), e.what());
+    return 1;
+  }
+}
 
-  std::size_t started = 0;
-  int code = 1;
-  for (; started < components_.size(); ++started) {
-    if (std::string err = components_[started]->start(machine); !err.empty()) {
+int App::run_on(pc::Machine& machine, const std::function<int()>& program) {
+  // Every way out of here (a failed start, the program's end, an exception)
+  // ends each component that began to start, the failing one included,
+  // while the machine it started on is still there.
+  std::size_t begun = 0;
+  struct StopBegun {
+    App& app;
+    pc::Machine& machine;
+    std::size_t& begun;
+    ~StopBegun() {
+      running.store(nullptr);
+      while (begun > 0) app.components_[--begun]->stop(machine);
+    }
+  } stop_begun{*this, machine, begun};
+
+  for (auto& component : components_) {
+    ++begun;
+    if (std::string err = component->start(machine); !err.empty()) {
       machine.exit_hooks().run_all();
       std::fprintf(stderr, "%s: %s\n", info_.name.c_str(), err.c_str());
-      break;
+      return 1;
     }
   }
-  if (started == components_.size()) {
-    running.store(&machine);
-    code = machine.run(program);
-    running.store(nullptr);
-  }
-  while (started > 0) components_[--started]->stop(machine);
-  return code;
+  running.store(&machine);
+  return machine.run(program);
 }
 
 void add_standard_components(App& app) {

@@ -21,12 +21,15 @@ class Component {
   virtual void add_options(Settings& settings) { (void)settings; }
   // Returns an error text (one line) when the program cannot run.
   virtual std::string start(pc::Machine& machine) = 0;
+  // Also after a start that failed part of the way: undoes what it did.
   virtual void stop(pc::Machine& machine) { (void)machine; }
 };
 
 struct AppInfo {
   std::string name;     // as on the command line: "ravlin"
   std::string summary;  // one line for --help
+  // The program's own arguments, as its DOS command line took them: {"B", "..."}.
+  std::vector<Settings::HelpLine> arguments = {};
 };
 
 class App {
@@ -39,6 +42,8 @@ class App {
   int run(int argc, const char* const* argv, const std::function<int()>& program);
 
  private:
+  int run_on(pc::Machine& machine, const std::function<int()>& program);
+
   AppInfo info_;
   pc::MachineConfig config_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -1,12 +1,17 @@
 #include "host/settings.h"
 
+#include <fcntl.h>
 #include <ini.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
-#include <sys/stat.h>
 
 namespace host {
 
@@ -14,6 +19,10 @@ Settings::Settings(std::string program, std::string version, std::string summary
     : program_(std::move(program)), version_(std::move(version)), summary_(std::move(summary)) {}
 
 void Settings::add(Option option) { options_.push_back(std::move(option)); }
+
+void Settings::add_help_section(std::string title, std::vector<HelpLine> lines) {
+  sections_.emplace_back(std::move(title), std::move(lines));
+}
 
 const Option* Settings::find(const std::string& name) const {
   for (const Option& o : options_) {
@@ -50,14 +59,79 @@ std::string Settings::help_text() const {
   line("--config=FILE", "settings file (default " + default_settings_path() + ")");
   line("--help", "show this text and exit");
   line("--version", "show the version and exit");
+  for (const auto& [title, lines] : sections_) {
+    text += "\n" + title + ":\n";
+    for (const HelpLine& l : lines) line(l.left, l.help);
+  }
   return text;
 }
 
-std::optional<int> Settings::apply_file(const std::string& path, bool must_exist) {
+namespace {
+
+// More than any settings file needs: a bigger one is not one.
+constexpr off_t kMaxSettingsBytes = 64 * 1024;
+const std::string kTooLarge = "larger than " + std::to_string(kMaxSettingsBytes / 1024) + " KiB";
+
+// Reads a settings file into text. Only a regular file of a sane size is
+// read: a FIFO would hold the start, a device never end, a directory read
+// as empty. Opened without blocking, then checked on what was opened.
+enum class Read { Done, Missing, Failed };
+Read read_settings(const std::string& path, std::string& text, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return Read::Missing;
+    why = std::strerror(errno);
+    return Read::Failed;
+  }
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) {
-    if (must_exist) return fail("cannot read settings file '" + path + "'");
-    return std::nullopt;
+  Read result = Read::Done;
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+    result = Read::Failed;
+  } else if (S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) {
+    // /dev/null: no settings, as --config=/dev/null says
+  } else if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "a directory, not a file" : "not a regular file";
+    result = Read::Failed;
+  } else if (st.st_size > kMaxSettingsBytes) {
+    why = kTooLarge;
+    result = Read::Failed;
+  } else {
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n > 0) {
+        text.append(buf, static_cast<std::size_t>(n));
+        if (static_cast<off_t>(text.size()) > kMaxSettingsBytes) {
+          why = kTooLarge;  // it grew while read
+          result = Read::Failed;
+          break;
+        }
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        why = std::strerror(errno);
+        result = Read::Failed;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+}  // namespace
+
+std::optional<int> Settings::apply_file(const std::string& path, bool must_exist) {
+  std::string text, why;
+  switch (read_settings(path, text, why)) {
+    case Read::Missing:
+      if (must_exist) return fail("cannot read settings file '" + path + "': " + std::strerror(ENOENT));
+      return std::nullopt;
+    case Read::Failed:
+      return fail("cannot read settings file '" + path + "': " + why);
+    case Read::Done:
+      break;
   }
   struct Entry {
     std::string section, key, value;
@@ -67,7 +141,7 @@ std::optional<int> Settings::apply_file(const std::string& path, bool must_exist
     static_cast<std::vector<Entry>*>(user)->push_back({section, key, value});
     return 1;
   };
-  const int bad_line = ini_parse(path.c_str(), collect, &entries);
+  const int bad_line = ini_parse_string(text.c_str(), collect, &entries);
   if (bad_line < 0) return fail("cannot read settings file '" + path + "'");
   if (bad_line > 0) return fail(path + ":" + std::to_string(bad_line) + ": not a setting");
   // [all] first, then the program's own section over it.

@@ -28,6 +28,11 @@ class Settings {
   Settings(std::string program, std::string version, std::string summary);
 
   void add(Option option);
+  // A part of --help after the options: the program's own arguments, keys.
+  struct HelpLine {
+    std::string left, help;
+  };
+  void add_help_section(std::string title, std::vector<HelpLine> lines);
 
   // Reads the INI file and the command line and applies both. Returns an
   // exit code when the program must not run: 0 after --help or --version, 2
@@ -46,6 +51,7 @@ class Settings {
   std::string version_;
   std::string summary_;
   std::vector<Option> options_;
+  std::vector<std::pair<std::string, std::vector<HelpLine>>> sections_;
   std::vector<std::string> program_args_;
 };
 

@@ -24,13 +24,21 @@ class ScreenSink {
   virtual void invalidate() {}
 };
 
+// Where a picture of the screen went, or why it could not be kept; true
+// when it was.
+struct SavedScreen {
+  std::string path;
+  std::string error;
+  explicit operator bool() const { return error.empty(); }
+};
+
 // Keeps pictures of the screen (the display backend writes PNG files). name
-// is a plain file name, empty for one made from the time; false when the
-// picture could not be kept. Called on the machine's thread.
+// is a plain file name, empty for one made from the time. Called on the
+// machine's thread.
 class SnapshotSink {
  public:
   virtual ~SnapshotSink() = default;
-  virtual bool save_screen(Machine& machine, const std::string& name) = 0;
+  virtual SavedScreen save_screen(Machine& machine, const std::string& name) = 0;
 };
 
 // The speaker: a square wave of a frequency, or silence.

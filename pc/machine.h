@@ -71,8 +71,10 @@ class Machine {
   void set_screen(ScreenSink* screen) { screen_ = screen; }
   ScreenSink* screen() const { return screen_; }
   void set_snapshots(SnapshotSink* sink) { snapshots_ = sink; }
-  // Asks the host to keep a picture of the screen (a PNG); false without one.
-  bool save_screen(const std::string& name = {}) { return snapshots_ && snapshots_->save_screen(*this, name); }
+  // Asks the host to keep a picture of the screen (a PNG).
+  SavedScreen save_screen(const std::string& name = {}) {
+    return snapshots_ ? snapshots_->save_screen(*this, name) : SavedScreen{{}, "no display backend keeps pictures"};
+  }
   void add_service(ServiceHook* hook);
   void remove_service(ServiceHook* hook);
   void set_args(std::vector<std::string> args) { args_ = std::move(args); }

@@ -133,7 +133,7 @@ class Station {
   Mode mode_ = Mode::Command;
   PictureMode picture_mode_ = PictureMode::Packet;
   bool eight_levels_ = true;
-  bool echo_ = true;
+  bool echo_ = false;  // the programs show what they type themselves
   bool print_graphics_ = false;
   bool tv_expand_ = false;
   std::string command_line_;

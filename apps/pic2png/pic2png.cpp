@@ -1,13 +1,17 @@
 #include "apps/pic2png/pic2png.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <ostream>
 #include <vector>
 
+#include "apps/pic2png/output_file.h"
 #include "host/display/png.h"
 #include "pictures/formats/fax_file.h"
 #include "pictures/formats/gfx_file.h"
@@ -34,7 +38,9 @@ constexpr const char* kUsage =
     "                               old-picture marker says so, else 5)\n"
     "  --background=0-15            CGA background colour of a screen image (default 0)\n"
     "  --palette=0|1                CGA palette of a 4-colour screen image (default 0)\n"
-    "  --help                       show this text\n";
+    "  --help                       show this text\n"
+    "  --version                    show the suite's version\n"
+    "  --                           what follows are files, even when it begins with -\n";
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -88,21 +94,39 @@ Parsed Usage(std::ostream& err, const std::string& message) {
   return {std::nullopt, kExitUsage};
 }
 
+bool TakesAValue(std::string_view name) {
+  for (std::string_view known : {"format", "levels", "mode", "background", "palette"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
 Parsed ParseArgs(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   Options options;
   std::vector<std::string> files;
+  bool only_files = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (only_files || arg == "-" || !arg.starts_with("-")) {
+      files.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      only_files = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       out << kUsage;
       return {std::nullopt, kExitOk};
     }
-    if (!arg.starts_with("--") || arg == "--") {
-      if (arg != "--") files.emplace_back(arg);
-      continue;
+    if (arg == "--version") {
+      out << "pic2png " SUITE_VERSION "\n";
+      return {std::nullopt, kExitOk};
     }
     const size_t eq = arg.find('=');
-    const std::string_view name = arg.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
+    const std::string_view option = arg.substr(0, eq);
+    const std::string_view name = option.substr(option.starts_with("--") ? 2 : 1);
+    if (!option.starts_with("--") || !TakesAValue(name)) return Usage(err, "unknown option " + std::string(option));
     if (eq == std::string_view::npos) return Usage(err, "option --" + std::string(name) + " needs a value");
     const std::string_view value = arg.substr(eq + 1);
     const std::string bad = "bad value for --" + std::string(name) + ": '" + std::string(value) + "'";
@@ -125,15 +149,14 @@ Parsed ParseArgs(int argc, const char* const* argv, std::ostream& out, std::ostr
       const auto palette = Number(value, 1);
       if (!palette) return Usage(err, bad);
       options.colours.palette = static_cast<uint8_t>(*palette);
-    } else {
-      return Usage(err, "unknown option --" + std::string(name));
     }
   }
   if (files.empty()) return Usage(err, "no input file");
   if (files.size() > 2) return Usage(err, "too many files");
   options.input = files[0];
   options.output = files.size() == 2 ? files[1] : WithPngExtension(files[0]);
-  if (options.output == options.input) return Usage(err, "the output would replace the input " + options.input);
+  if (options.output == options.input || SameFile(options.output, options.input))
+    return Usage(err, "the output would replace the input " + options.input);
   if (!options.format) {
     options.format = FormatFromPath(options.input);
     if (!options.format)
@@ -143,26 +166,28 @@ Parsed ParseArgs(int argc, const char* const* argv, std::ostream& out, std::ostr
   return {options, kExitOk};
 }
 
-// The file's bytes, or an error text.
+// The file's bytes, or an error text: the system's reason when it has one.
 std::optional<std::vector<uint8_t>> ReadInput(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open it";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
     return std::nullopt;
   }
   std::vector<uint8_t> bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+  uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = std::strerror(errno);
+    if (got <= 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
     if (bytes.size() > kMaxInputBytes) {
       error = "too large for a picture file";
-      return std::nullopt;
+      break;
     }
   }
-  if (in.bad()) {
-    error = "read error";
-    return std::nullopt;
-  }
+  ::close(fd);
+  if (!error.empty()) return std::nullopt;
   return bytes;
 }
 
@@ -231,7 +256,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
   }
   if (result.status != pictures::FormatStatus::Ok)
     err << "pic2png: " << options.input << ": warning: " << StatusText(result.status) << "; writing what was read\n";
-  error = host::display::write_png(ToRgb(result.image), options.output);
+  const host::display::Image rgb = ToRgb(result.image);
+  error = WriteReplacing(options.output, [&](const std::string& path) { return host::display::write_png(rgb, path); });
   if (!error.empty()) {
     err << "pic2png: " << error << "\n";
     return kExitBadFile;

@@ -43,47 +43,65 @@ int poll_timeout_ms(tnc::Micros deadline, tnc::Micros now) {
   return static_cast<int>(std::min<tnc::Micros>(ms, INT_MAX));
 }
 
-// Hands over what the pty gave and the station could not take yet.
-void feed_station(tnc::Station& station, PtyPort& port, tnc::Micros now) {
+// Hands over what the port gave and the station could not take yet.
+void feed_station(tnc::Station& station, StationPort& port, tnc::Micros now) {
   if (port.incoming.empty()) return;
   const std::size_t taken = station.from_program(port.incoming, now);
   port.incoming.erase(port.incoming.begin(), port.incoming.begin() + static_cast<std::ptrdiff_t>(taken));
 }
 
-void collect_output(tnc::Station& station, PtyPort& port, tnc::Micros now) {
+void collect_output(tnc::Station& station, StationPort& port, tnc::Micros now) {
   if (!port.outgoing.empty()) return;
   std::array<std::uint8_t, 4096> buffer{};
   const std::size_t n = station.to_program(buffer, now);
   port.outgoing.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-bool read_pty(tnc::Station& station, PtyPort& port) {
+enum class Io { Ok, HungUp, Failed };
+
+Io read_port(tnc::Station& station, StationPort& port) {
   std::array<std::uint8_t, 4096> buffer{};
   const std::size_t want = std::min(buffer.size(), station.input_room());
-  const ssize_t n = ::read(port.master(), buffer.data(), want);
+  const ssize_t n = ::read(port.fd(), buffer.data(), want);
   if (n > 0) {
     port.incoming.insert(port.incoming.end(), buffer.begin(), buffer.begin() + n);
-  } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+  } else if (n == 0) {
+    return Io::HungUp;
+  } else if (errno != EAGAIN && errno != EINTR) {
     std::fprintf(stderr, "tncsim: reading %s: %s\n", port.path().c_str(), std::strerror(errno));
-    return false;
+    return Io::Failed;
   }
-  return true;
+  return Io::Ok;
 }
 
-bool write_pty(PtyPort& port) {
-  const ssize_t n = ::write(port.master(), port.outgoing.data(), port.outgoing.size());
+Io write_port(StationPort& port) {
+  const ssize_t n = ::write(port.fd(), port.outgoing.data(), port.outgoing.size());
   if (n > 0) {
     port.outgoing.erase(port.outgoing.begin(), port.outgoing.begin() + n);
   } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
     std::fprintf(stderr, "tncsim: writing %s: %s\n", port.path().c_str(), std::strerror(errno));
-    return false;
+    return Io::Failed;
   }
-  return true;
+  return Io::Ok;
+}
+
+// What poll() reported for one port, its data read first.
+Io serve(tnc::Station& station, StationPort& port, short got) {
+  Io io = Io::Ok;
+  if (got & POLLIN) io = read_port(station, port);
+  if (io == Io::Ok && (got & POLLOUT)) io = write_port(port);
+  if (io == Io::Ok && (got & POLLHUP)) io = Io::HungUp;
+  if (io == Io::Ok && (got & (POLLERR | POLLNVAL))) {
+    std::fprintf(stderr, "tncsim: %s failed\n", port.path().c_str());
+    io = Io::Failed;
+  }
+  if (io == Io::HungUp) std::fprintf(stderr, "tncsim: %s: the other end hung up\n", port.path().c_str());
+  return io;
 }
 
 }  // namespace
 
-int run_event_loop(tnc::Simulator& sim, std::vector<PtyPort*> ports) {
+int run_event_loop(tnc::Simulator& sim, std::vector<StationPort*> ports) {
   install_signals();
   std::vector<pollfd> fds(ports.size());
   while (!g_stop) {
@@ -98,7 +116,7 @@ int run_event_loop(tnc::Simulator& sim, std::vector<PtyPort*> ports) {
       short events = 0;
       if (ports[i]->incoming.empty() && sim.station(i).input_room() > 0) events |= POLLIN;
       if (!ports[i]->outgoing.empty()) events |= POLLOUT;
-      fds[i] = pollfd{ports[i]->master(), events, 0};
+      fds[i] = pollfd{ports[i]->fd(), events, 0};
     }
     const int timeout = poll_timeout_ms(sim.next_deadline(), now);
     if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
@@ -106,13 +124,8 @@ int run_event_loop(tnc::Simulator& sim, std::vector<PtyPort*> ports) {
       return 1;
     }
     for (std::size_t i = 0; i < ports.size(); ++i) {
-      const short got = fds[i].revents;
-      if ((got & POLLIN) && !read_pty(sim.station(i), *ports[i])) return 1;
-      if ((got & POLLOUT) && !write_pty(*ports[i])) return 1;
-      if (got & (POLLERR | POLLNVAL)) {
-        std::fprintf(stderr, "tncsim: %s failed\n", ports[i]->path().c_str());
-        return 1;
-      }
+      const Io io = serve(sim.station(i), *ports[i], fds[i].revents);
+      if (io != Io::Ok) return io == Io::HungUp ? 0 : 1;
     }
   }
   return 0;

@@ -1,7 +1,9 @@
-// tncsim: the TNC simulator on ptys, in real time.
-//   tncsim --pty    one station (with its robot) on a new pty
-//   tncsim --pair   two stations joined by a simulated radio link, each on its pty
-// Prints each pty path on a line of its own, then runs until SIGINT or SIGTERM.
+// tncsim: the TNC simulator on ptys or serial devices, in real time.
+//   tncsim --pty          one station (with its robot) on a new pty
+//   tncsim --port=PATH    one station on an existing device or pty
+//   tncsim --pair         two stations joined by a simulated radio link, each on its pty
+// Prints each port's path on a line of its own, then runs until SIGINT or
+// SIGTERM, or until an existing port hangs up.
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -10,7 +12,7 @@
 #include <vector>
 
 #include "apps/tncsim/event_loop.h"
-#include "apps/tncsim/pty_port.h"
+#include "apps/tncsim/station_port.h"
 #include "tnc/callsign.h"
 #include "tnc/fax_stream.h"
 #include "tnc/png_folder.h"
@@ -18,8 +20,11 @@
 
 namespace {
 
+constexpr int kExitUsage = 2;
+
 struct Options {
   bool pair = false;
+  std::string port;
   std::string call = "QX1AAA";
   std::string call2 = "QX2BBB";
   long rate = 1200;
@@ -43,9 +48,13 @@ const auto kCallValidator = CLI::Validator(
 
 int main(int argc, char** argv) {
   Options o;
-  CLI::App app{"TNC simulator: the modem at the far end of a serial line, on ptys"};
+  // Named here: the usage line would otherwise show the path it was started by.
+  CLI::App app{"TNC simulator: the modem at the far end of a serial line, on ptys or devices", "tncsim"};
+  app.set_version_flag("--version", "tncsim " SUITE_VERSION);
   bool single = false;
-  auto* pty = app.add_flag("--pty", single, "one station on a pty (the default)");
+  auto* pty = app.add_flag("--pty", single, "one station on a new pty (the default)");
+  app.add_option("--port", o.port, "the (first) station on this existing device or pty instead of a new pty")
+      ->excludes(pty);
   app.add_flag("--pair", o.pair, "two stations joined by a radio link, each on its pty")->excludes(pty);
   app.add_option("--call", o.call, "call sign of the (first) station")->check(kCallValidator)->capture_default_str();
   app.add_option("--call2", o.call2, "call sign of the second station")->check(kCallValidator)->capture_default_str();
@@ -70,7 +79,14 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--fax-gap-ms", o.fax_gap_ms, "quiet between FAX bursts, at least 500")
       ->check(CLI::Range(500L, 600000L))->capture_default_str();
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {  // --help, --version
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "tncsim: %s (try --help)\n", e.what());
+    return kExitUsage;
+  }
 
   std::shared_ptr<tnc::PictureSource> pictures;
   if (!o.pictures.empty()) {
@@ -98,12 +114,13 @@ int main(int argc, char** argv) {
   }
   tnc::Simulator sim(configs, link);
 
-  std::vector<std::unique_ptr<tncsim::PtyPort>> ports;
-  std::vector<tncsim::PtyPort*> port_list;
+  std::vector<std::unique_ptr<tncsim::StationPort>> ports;
+  std::vector<tncsim::StationPort*> port_list;
   for (std::size_t i = 0; i < sim.station_count(); ++i) {
-    auto port = std::make_unique<tncsim::PtyPort>();
     std::string error;
-    if (!port->open(&error)) {
+    auto port = i == 0 && !o.port.empty() ? tncsim::StationPort::existing(o.port, error)
+                                          : tncsim::StationPort::new_pty(error);
+    if (!port) {
       std::fprintf(stderr, "tncsim: %s\n", error.c_str());
       return 1;
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include "host/display/png.h"
@@ -14,6 +15,7 @@
 #include "host/display/render.h"
 #include "host/terminal/terminal_caps.h"
 #include "host/display/window.h"
+#include "host/terminal/terminal.h"
 #include "pc/graphics/adapter.h"
 #include "pc/graphics/font.h"
 
@@ -91,7 +93,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
     if (mode_ == DisplayMode::Window || (mode_ == DisplayMode::Auto && has_display())) {
       std::string error;
       window_ = Window::open("PC graphics", {[&machine](pc::Key k) { machine.push_key(k); },
-                                             [this, &machine] { machine.post([this, &machine] { save_screen(machine, {}); }); }},
+                                             [this, &machine] { machine.post([this, &machine] { tell_saved(save_screen(machine, {})); }); }},
                              error);
       if (!window_ && mode_ == DisplayMode::Window) return error;
     }
@@ -154,9 +156,11 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
     shown_ = std::move(image);
   }
 
-  bool save_screen(pc::Machine& machine, const std::string& name) override {
+  pc::SavedScreen save_screen(pc::Machine& machine, const std::string& name) override {
     const std::string path = snapshot_dir_ + "/" + snapshot_file_name(name, time_stamp());
-    return write_png(render_screen(machine), path).empty();
+    std::error_code ec;
+    const std::filesystem::path shown = std::filesystem::absolute(path, ec).lexically_normal();
+    return {ec ? path : shown.string(), write_png(render_screen(machine), path)};
   }
 
  private:

@@ -29,13 +29,19 @@ void DosComponent::add_options(Settings& settings) {
                     return std::string();
                   }});
   }
-  settings.add({"lpt1", "file:PATH|pipe:COMMAND|none",
+  settings.add({"lpt1", "file:PATH|pipe:COMMAND|pages:DIR|none",
                 std::string("where the printer's output goes (default file:") + kDefaultPrinterFile + ")",
                 [this](const std::string& v) {
                   PrinterChoice choice;
                   if (std::string err = parse_printer_choice(v, choice); !err.empty()) return err;
-                  if (choice.kind == PrinterChoice::Kind::Pages) return std::string("the page renderer is not available yet");
+                  choice.paper = paper_;
                   printer_ = choice;
+                  return std::string();
+                }});
+  settings.add({"paper", "WxH|letter|a4", "the paper of --lpt1=pages:DIR, in inches (default 8.5x11)",
+                [this](const std::string& v) {
+                  if (std::string err = printer::parse_paper(v, paper_); !err.empty()) return err;
+                  if (printer_) printer_->paper = paper_;
                   return std::string();
                 }});
 }
@@ -51,7 +57,10 @@ std::string DosComponent::start(pc::Machine& machine) {
     dos.mount(static_cast<int>(d), drives_[d].get());
   }
   dos.set_current_drive(2);
-  sink_ = make_printer_sink(printer_.value_or(PrinterChoice{PrinterChoice::Kind::File, here + "/" + kDefaultPrinterFile}));
+  std::string error;
+  sink_ = make_printer_sink(printer_.value_or(PrinterChoice{PrinterChoice::Kind::File, here + "/" + kDefaultPrinterFile}),
+                            error);
+  if (!error.empty()) return error;
   dos.printer().set_sink(sink_.get());
   return {};
 }
@@ -65,7 +74,11 @@ void DosComponent::stop(pc::Machine& machine) {
   }
   dos.close_all();
   dos.printer().set_sink(nullptr);
-  sink_.reset();  // a pipe's command finishes its job here
+  if (sink_) {
+    // A pipe's command finishes its job here, and the last page comes out.
+    if (const std::string notice = sink_->close(); !notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+    sink_.reset();
+  }
   for (std::size_t d = 0; d < drives_.size(); ++d) {
     dos.mount(static_cast<int>(d), nullptr);
     drives_[d].reset();

@@ -1,8 +1,8 @@
 #pragma once
 // The DOS backend of a program: drives A: to H: on host directories
 // (--drive-a .. --drive-h; C: is the start directory unless set) and the
-// printer "LPT1" (--lpt1=file:PATH|pipe:COMMAND|none; by default a file in
-// the start directory). When the program stopped on a run-time error, its
+// printer "LPT1" (--lpt1=file:PATH|pipe:COMMAND|pages:DIR|none, and --paper
+// for the pages; by default a file in the start directory). When the program stopped on a run-time error, its
 // line is printed to standard error once the exit hooks have restored the
 // terminal.
 #include <array>
@@ -30,8 +30,9 @@ class DosComponent final : public Component {
  private:
   std::array<std::optional<std::string>, pc::dos::Kernel::kDrives> drive_dirs_;
   std::optional<PrinterChoice> printer_;
+  printer::Paper paper_;
   std::array<std::unique_ptr<PosixFileSystem>, pc::dos::Kernel::kDrives> drives_;
-  std::unique_ptr<pc::dos::PrinterSink> sink_;
+  std::unique_ptr<HostPrinterSink> sink_;
 };
 
 }  // namespace host::dos

@@ -27,7 +27,9 @@ Error dos_error(int err) {
     case ENOENT: return Error::FileNotFound;
     case ENOTDIR: case ENAMETOOLONG: return Error::PathNotFound;
     case EMFILE: case ENFILE: return Error::TooManyOpenFiles;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ELOOP: case ETXTBSY: case EEXIST: return Error::AccessDenied;
+    case EACCES: case EPERM: case EROFS: case EISDIR: case ELOOP: case ETXTBSY: case EEXIST:
+    case EXDEV:  // a path that would leave the drive
+      return Error::AccessDenied;
     case EBADF: return Error::InvalidHandle;
     case EIO: return Error::GeneralFailure;
     default: return Error::GeneralFailure;
@@ -36,15 +38,7 @@ Error dos_error(int err) {
 
 namespace {
 
-std::string real_path(const std::string& path) {
-  char buffer[PATH_MAX];
-  return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
-bool below(const std::string& path, const std::string& root) {
-  if (root == "/") return true;
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
+std::string join(const std::string& dir, const std::string& name) { return dir.empty() ? name : dir + "/" + name; }
 
 pc::dos::Stamp stamp_of(const struct stat& st) {
   std::tm tm{};
@@ -108,16 +102,18 @@ class PosixFile final : public HostFile {
   int fd_;
 };
 
-Result<std::unique_ptr<HostFile>> open_file(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+// Only regular files are a drive's files. They are opened without blocking
+// so that a pipe swapped in cannot hang the PC; files read and write the
+// same either way.
+constexpr int kOpenFlags = O_NONBLOCK;
+
+Result<std::unique_ptr<HostFile>> regular_file(int fd) {
   if (fd < 0) return dos_error(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return Error::AccessDenied;
   }
-  // Opened without blocking so that a pipe swapped in cannot hang the PC;
-  // files read and write the same either way.
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return std::unique_ptr<HostFile>(std::make_unique<PosixFile>(fd));
 }
@@ -131,47 +127,36 @@ std::string PosixFileSystem::valid_root(const std::string& dir) {
   return {};
 }
 
-PosixFileSystem::PosixFileSystem(const std::string& root) : root_(real_path(root)) {
-  if (root_.empty()) root_ = root;
-}
-
-Result<std::string> PosixFileSystem::inside(const std::string& relative) const {
-  const std::string wanted = relative.empty() ? root_ : root_ + "/" + relative;
-  const std::string real = real_path(wanted);
-  if (real.empty()) return errno == ENOENT ? Error::FileNotFound : dos_error(errno);
-  if (!below(real, root_)) return Error::AccessDenied;
-  return real;
-}
-
-Result<std::string> PosixFileSystem::parent_inside(const std::string& relative, std::string& name) const {
-  const auto slash = relative.rfind('/');
-  name = slash == std::string::npos ? relative : relative.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return Error::AccessDenied;
-  auto parent = inside(slash == std::string::npos ? std::string() : relative.substr(0, slash));
-  if (!parent.ok()) return parent.error == Error::FileNotFound ? Error::PathNotFound : parent.error;
-  return parent;
-}
+PosixFileSystem::PosixFileSystem(const std::string& root) : beneath_(root) {}
 
 Result<std::vector<HostEntry>> PosixFileSystem::list(const std::string& dir) {
-  auto real = inside(dir);
-  if (!real.ok()) return real.error;
-  DIR* d = ::opendir(real.value.c_str());
-  if (!d) return dos_error(errno);
+  const int fd = beneath_.open(dir, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return dos_error(errno);
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    const int error = errno;
+    ::close(fd);
+    return dos_error(error);
+  }
+  const int at = ::dirfd(d);
   std::vector<HostEntry> entries;
   while (const dirent* de = ::readdir(d)) {
     const std::string name = de->d_name;
     if (name == "." || name == "..") continue;
     HostEntry e;
     e.name = name;
-    const std::string path = real.value + "/" + name;
     struct stat st {};
-    struct stat own {};
-    const bool link = ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
-    if (::stat(path.c_str(), &st) != 0 || (link && !below(real_path(path), root_))) {
+    bool refused = ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+    if (!refused && S_ISLNK(st.st_mode)) {
+      const int target = beneath_.open(join(dir, name), O_PATH);
+      refused = target < 0 || ::fstat(target, &st) != 0;
+      if (target >= 0) ::close(target);
+    }
+    if (refused) {
       e.kind = EntryKind::Refused;
     } else {
       e.kind = S_ISDIR(st.st_mode) ? EntryKind::Directory : S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Special;
-      e.read_only = S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0);
+      e.read_only = S_ISREG(st.st_mode) && ((st.st_mode & 0222) == 0 || ::faccessat(at, name.c_str(), W_OK, 0) != 0);
       e.size = static_cast<std::uint64_t>(st.st_size);
       e.modified = stamp_of(st);
     }
@@ -183,30 +168,23 @@ Result<std::vector<HostEntry>> PosixFileSystem::list(const std::string& dir) {
 }
 
 Result<std::unique_ptr<HostFile>> PosixFileSystem::open(const std::string& path, Access access) {
-  auto real = inside(path);
-  if (!real.ok()) return real.error;
   const int flags = access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
-  return open_file(real.value, flags);
+  return regular_file(beneath_.open(path, flags | kOpenFlags));
 }
 
 Result<std::unique_ptr<HostFile>> PosixFileSystem::create(const std::string& path) {
   // An existing file (a link inside included) is emptied where it really
   // is; a new one is made in a directory that is inside.
-  auto real = inside(path);
-  if (real.ok()) return open_file(real.value, O_RDWR | O_TRUNC);
-  if (real.error != Error::FileNotFound) return real.error;
-  std::string name;
-  auto parent = parent_inside(path, name);
-  if (!parent.ok()) return parent.error;
-  return open_file(parent.value + "/" + name, O_RDWR | O_CREAT | O_TRUNC);
+  auto file = regular_file(beneath_.open(path, O_RDWR | O_CREAT | O_TRUNC | kOpenFlags, 0666));
+  // With O_CREAT only a directory on the way can be missing.
+  if (!file.ok() && file.error == Error::FileNotFound) return Error::PathNotFound;
+  return file;
 }
 
 pc::dos::Error PosixFileSystem::remove(const std::string& path) {
   std::string name;
-  auto parent = parent_inside(path, name);
-  if (!parent.ok()) return parent.error;
-  const int dir = ::open(parent.value.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return dos_error(errno);
+  const int dir = beneath_.open_parent(path, name);
+  if (dir < 0) return errno == ENOENT ? Error::PathNotFound : dos_error(errno);
   struct stat st {};
   Error result = Error::None;
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) result = dos_error(errno);
@@ -218,7 +196,7 @@ pc::dos::Error PosixFileSystem::remove(const std::string& path) {
 
 std::optional<pc::dos::Space> PosixFileSystem::space() {
   struct statvfs vfs {};
-  if (::statvfs(root_.c_str(), &vfs) != 0) return std::nullopt;
+  if (::fstatvfs(beneath_.root(), &vfs) != 0) return std::nullopt;
   return pc::dos::Space{static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize,
                         static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize};
 }

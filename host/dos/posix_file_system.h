@@ -1,9 +1,11 @@
 #pragma once
-// A drive's file system on a host directory. Every path is resolved with
-// realpath and must stay below the root's real path, so a link that leads
-// outside (or nowhere) is refused; links that stay inside work.
+// A drive's file system on a host directory. Every path is opened beneath
+// the root (see Beneath), so a link that leads outside (or nowhere) is
+// refused, even one swapped in while the drive is in use; links that stay
+// inside work.
 #include <string>
 
+#include "host/dos/beneath.h"
 #include "pc/dos/backends.h"
 
 namespace host::dos {
@@ -14,7 +16,6 @@ class PosixFileSystem final : public pc::dos::FileSystem {
   explicit PosixFileSystem(const std::string& root);
 
   static std::string valid_root(const std::string& dir);  // an error text, empty when fine
-  const std::string& root() const { return root_; }
 
   pc::dos::Result<std::vector<pc::dos::HostEntry>> list(const std::string& dir) override;
   pc::dos::Result<std::unique_ptr<pc::dos::HostFile>> open(const std::string& path, pc::dos::Access access) override;
@@ -23,13 +24,7 @@ class PosixFileSystem final : public pc::dos::FileSystem {
   std::optional<pc::dos::Space> space() override;
 
  private:
-  // The real path of root/relative when it exists and stays inside.
-  pc::dos::Result<std::string> inside(const std::string& relative) const;
-  // The real path of an entry's parent and its own name, for entries that
-  // may not exist yet or that must not be followed.
-  pc::dos::Result<std::string> parent_inside(const std::string& relative, std::string& name) const;
-
-  std::string root_;  // real path, no trailing '/'
+  Beneath beneath_;
 };
 
 // DOS's code for a host errno.

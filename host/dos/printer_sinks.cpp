@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 extern char** environ;
 
@@ -17,23 +19,20 @@ namespace host::dos {
 
 namespace {
 
-// A command that stops reading for this long counts as a failed printer,
-// as the BIOS gives up on a printer that stays busy.
-constexpr int kStallLimitMs = 30'000;
-
-// On a non-blocking descriptor, waits for room at most the stall limit.
-bool write_all(int fd, const std::uint8_t* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t put = ::write(fd, data, n);
+// Writes everything on a descriptor that may be non-blocking, waiting for
+// room (on the printer's own thread) until the stop descriptor says enough.
+bool write_all(int fd, std::span<const std::uint8_t> bytes, int stop_fd) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(fd, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, kStallLimitMs) <= 0 || (p.revents & (POLLERR | POLLHUP))) return false;
+      pollfd p[2] = {{fd, POLLOUT, 0}, {stop_fd, POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0 && errno != EINTR) return false;
+      if (p[1].revents != 0 || (p[0].revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
       continue;
     }
     if (put <= 0) return false;
-    data += put;
-    n -= static_cast<std::size_t>(put);
+    bytes = bytes.subspan(static_cast<std::size_t>(put));
   }
   return true;
 }
@@ -47,32 +46,56 @@ bool can_append(const std::string& path) {
   return ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
+bool is_fifo(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 }  // namespace
 
 // --- File -------------------------------------------------------------------
 
-FilePrinterSink::FilePrinterSink(std::string path) : path_(std::move(path)), failed_(!can_append(path_)) {}
+FilePrinterSink::FilePrinterSink(std::string path)
+    : path_(std::move(path)),
+      failed_(!can_append(path_)),
+      queue_([this](std::span<const std::uint8_t> bytes, int stop_fd) { return write_all(fd_, bytes, stop_fd); }) {}
 
-FilePrinterSink::~FilePrinterSink() {
-  if (fd_ >= 0) ::close(fd_);
+FilePrinterSink::~FilePrinterSink() { close(); }
+
+// Never waits: a FIFO without a reader refuses at once (ENXIO) and is tried
+// again at the next question.
+bool FilePrinterSink::open_target() {
+  if (fd_ >= 0) return true;
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd_ < 0 && errno != ENXIO) failed_ = true;
+  return fd_ >= 0;
+}
+
+bool FilePrinterSink::ready() {
+  if (failed_ || !queue_.ready()) return false;
+  // A FIFO is on line while it has a reader; a plain file is made only when
+  // something is printed.
+  return fd_ >= 0 || !is_fifo(path_) || open_target();
 }
 
 bool FilePrinterSink::write(const std::uint8_t* data, std::size_t n) {
-  if (failed_) return false;
-  if (fd_ < 0) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-      failed_ = true;
-      return false;
-    }
-  }
-  if (!write_all(fd_, data, n)) failed_ = true;
-  return !failed_;
+  if (failed_ || !open_target()) return false;
+  return queue_.push(data, n);
+}
+
+std::string FilePrinterSink::close(std::chrono::milliseconds patience) {
+  const bool complete = queue_.finish(patience);
+  const bool opened = fd_ >= 0;
+  if (opened) ::close(fd_);
+  fd_ = -1;
+  failed_ = true;
+  return opened && !complete ? "printer: not everything printed reached " + path_ : std::string();
 }
 
 // --- Pipe -------------------------------------------------------------------
 
-PipePrinterSink::PipePrinterSink(std::string command) {
+PipePrinterSink::PipePrinterSink(std::string command)
+    : queue_([this](std::span<const std::uint8_t> bytes, int stop_fd) { return write_all(fd_, bytes, stop_fd); }) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     failed_ = true;
@@ -110,17 +133,16 @@ PipePrinterSink::PipePrinterSink(std::string command) {
 PipePrinterSink::~PipePrinterSink() { close(); }
 
 bool PipePrinterSink::ready() {
-  if (failed_ || fd_ < 0) return false;
+  if (failed_ || fd_ < 0 || queue_.failed()) return false;
   // A pipe whose reader is gone reports an error on its write end.
   pollfd p{fd_, 0, 0};
   if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP))) failed_ = true;
-  return !failed_;
+  return !failed_ && queue_.ready();
 }
 
 bool PipePrinterSink::write(const std::uint8_t* data, std::size_t n) {
-  if (!ready()) return false;
-  if (!write_all(fd_, data, n)) failed_ = true;  // EPIPE: SIGPIPE is ignored
-  return !failed_;
+  // A write that fails later (EPIPE: SIGPIPE is ignored) fails the queue.
+  return !failed_ && fd_ >= 0 && queue_.push(data, n);
 }
 
 bool PipePrinterSink::await_reader_gone(std::chrono::milliseconds timeout) {
@@ -129,13 +151,17 @@ bool PipePrinterSink::await_reader_gone(std::chrono::milliseconds timeout) {
   return ::poll(&p, 1, static_cast<int>(timeout.count())) > 0;
 }
 
-void PipePrinterSink::close(std::chrono::milliseconds patience) {
+std::string PipePrinterSink::close(std::chrono::milliseconds patience) {
+  const auto begun = std::chrono::steady_clock::now();
+  const bool complete = queue_.finish(patience) || pid_ < 0;
+  patience -= std::min(patience, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun));
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
   }
   failed_ = true;
-  if (pid_ < 0) return;
+  if (pid_ < 0) return {};
+  const std::string lost = complete ? "" : "printer: the print command did not take everything printed";
   // Wait for the command on a pidfd, so that a command that never ends
   // delays the exit only by the patience given.
   const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
@@ -145,13 +171,57 @@ void PipePrinterSink::close(std::chrono::milliseconds patience) {
     ::close(pidfd);
     if (!ended) {
       pid_ = -1;  // left to finish on its own
-      return;
+      return lost.empty() ? "printer: the print command is still running" : lost;
     }
   }
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
+  return lost;
+}
+
+// --- Pages ------------------------------------------------------------------
+
+PagesPrinterSink::PagesPrinterSink(std::string dir, printer::Paper paper, const pc::BitmapFont& font)
+    : files_(std::move(dir), paper),
+      printer_(paper, font,
+               [this](const printer::PageRaster& page) {
+                 if (error_.empty()) error_ = files_.add(page);
+               }),
+      queue_([this](std::span<const std::uint8_t> bytes, int) { return render(bytes); }) {}
+
+PagesPrinterSink::~PagesPrinterSink() { close(); }
+
+bool PagesPrinterSink::render(std::span<const std::uint8_t> bytes) {
+  printer_.feed(bytes);
+  return error_.empty();  // a page that cannot be written: the printer fails
+}
+
+std::string PagesPrinterSink::close(std::chrono::milliseconds patience) {
+  if (closed_) return {};
+  closed_ = true;
+  queue_.finish(patience);
+  printer_.finish();
+  if (std::string err = files_.finish(); error_.empty()) error_ = err;
+  std::string notice;
+  auto line = [&](const std::string& text) { notice += (notice.empty() ? "" : "\n") + ("printer: " + text); };
+  if (!error_.empty()) line(error_);
+  const int pages = files_.pages();
+  if (pages > 0) {
+    line(std::to_string(pages) + (pages == 1 ? " page in " : " pages in ") + files_.dir() + ": " +
+         printer::PageFiles::png_name(1) + (pages > 1 ? " to " + printer::PageFiles::png_name(pages) : "") + " and " +
+         printer::PageFiles::kPdfName);
+  }
+  if (printer_.skipped() > 0) {
+    line(std::to_string(printer_.skipped()) + " escape sequence" + (printer_.skipped() == 1 ? "" : "s") +
+         " skipped, not rendered (" + printer_.skipped_commands() + ")");
+  }
+  if (printer_.clipped_columns() > 0) {
+    line(std::to_string(printer_.clipped_columns()) +
+         " bit-image columns fell beyond the right margin and were dropped (--paper=WxH sets the paper)");
+  }
+  return notice;
 }
 
 // --- Choice -------------------------------------------------------------------
@@ -174,10 +244,27 @@ std::string parse_printer_choice(const std::string& value, PrinterChoice& out) {
   return "expected file:PATH, pipe:COMMAND, pages:DIR or none";
 }
 
-std::unique_ptr<pc::dos::PrinterSink> make_printer_sink(const PrinterChoice& choice) {
+std::unique_ptr<HostPrinterSink> make_printer_sink(const PrinterChoice& choice, std::string& error) {
   switch (choice.kind) {
     case PrinterChoice::Kind::File: return std::make_unique<FilePrinterSink>(choice.target);
     case PrinterChoice::Kind::Pipe: return std::make_unique<PipePrinterSink>(choice.target);
+    case PrinterChoice::Kind::Pages: {
+      struct stat st {};
+      if (::stat(choice.target.c_str(), &st) != 0 && ::mkdir(choice.target.c_str(), 0777) != 0) {
+        error = "--lpt1: " + choice.target + ": " + std::strerror(errno);
+        return nullptr;
+      }
+      if (::stat(choice.target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(choice.target.c_str(), W_OK | X_OK) != 0) {
+        error = "--lpt1: " + choice.target + ": not a directory the pages can be written to";
+        return nullptr;
+      }
+      const pc::BitmapFont* font = pc::font(pc::FontFace::Bios8x8);
+      if (font == nullptr) {
+        error = "--lpt1: the page renderer's font is missing (" + pc::font_path(pc::FontFace::Bios8x8) + ", Debian package fonts-pc)";
+        return nullptr;
+      }
+      return std::make_unique<PagesPrinterSink>(choice.target, choice.paper, *font);
+    }
     default: return nullptr;
   }
 }

@@ -1,36 +1,61 @@
 #pragma once
-// Where "LPT1" goes on the host: a file it appends to, the standard input
-// of a command (such as lpr), or nothing. A sink that fails reads as not
-// ready from then on; it never stops the program.
+// Where "LPT1" goes on the host: a file it appends to (a FIFO or a printer
+// device too), the standard input of a command (such as lpr), a renderer of
+// pages, or nothing. No sink ever blocks the machine's thread: the host side
+// runs on a thread of the sink's own, and a printer that cannot take data now
+// reads as not ready. A sink that fails reads as not ready from then on; it
+// never stops the program.
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "host/dos/printer_queue.h"
+#include "host/printer/dot_matrix.h"
+#include "host/printer/page_files.h"
+#include "host/printer/paper.h"
 #include "pc/dos/backends.h"
 
 namespace host::dos {
 
-// Appends to a file, which is made at the first byte printed.
-class FilePrinterSink final : public pc::dos::PrinterSink {
+// How long the end of a program waits for a printer to take what it was given.
+inline constexpr std::chrono::milliseconds kPrinterPatience = std::chrono::seconds(5);
+
+// A printer sink of the host. Closing it waits (at most the time given) for
+// the printer to take what it was given; the result is a notice for the user
+// (one line a fact), empty when there is nothing to say.
+class HostPrinterSink : public pc::dos::PrinterSink {
+ public:
+  virtual std::string close(std::chrono::milliseconds patience = kPrinterPatience) = 0;
+};
+
+// Appends to a file, which is made at the first byte printed. A FIFO is ready
+// only while a reader has it open, and fails when its reader goes away.
+class FilePrinterSink final : public HostPrinterSink {
  public:
   explicit FilePrinterSink(std::string path);
-  ~FilePrinterSink() override;
+  ~FilePrinterSink() override;  // close()
   FilePrinterSink(const FilePrinterSink&) = delete;
   FilePrinterSink& operator=(const FilePrinterSink&) = delete;
 
   bool write(const std::uint8_t* data, std::size_t n) override;
-  bool ready() override { return !failed_; }
+  bool ready() override;
+
+  // Waits (at most the time given) for what was printed to reach the file.
+  std::string close(std::chrono::milliseconds patience = kPrinterPatience) override;
 
  private:
+  bool open_target();
+
   std::string path_;
   int fd_ = -1;
   bool failed_ = false;
+  PrinterQueue queue_;
 };
 
 // Feeds the standard input of `sh -c COMMAND`, started at once; the
 // command's own output is discarded so that it cannot disturb the screen.
-// A command that stops reading for half a minute counts as failed.
-class PipePrinterSink final : public pc::dos::PrinterSink {
+// While the command does not keep up, the printer reads as not ready.
+class PipePrinterSink final : public HostPrinterSink {
  public:
   explicit PipePrinterSink(std::string command);
   ~PipePrinterSink() override;  // close()
@@ -38,12 +63,13 @@ class PipePrinterSink final : public pc::dos::PrinterSink {
   PipePrinterSink& operator=(const PipePrinterSink&) = delete;
 
   bool write(const std::uint8_t* data, std::size_t n) override;
-  // False once the command has stopped reading (it ended, or a write failed).
+  // False while the command lags behind, and once it has stopped reading (it
+  // ended, or a write failed).
   bool ready() override;
 
   // Ends the input and waits (at most the time given) for the command to
   // finish, as a print job is complete only then.
-  void close(std::chrono::milliseconds patience = std::chrono::seconds(5));
+  std::string close(std::chrono::milliseconds patience = kPrinterPatience) override;
   // Waits until the command no longer reads its input; false on time-out.
   bool await_reader_gone(std::chrono::milliseconds timeout);
 
@@ -51,18 +77,46 @@ class PipePrinterSink final : public pc::dos::PrinterSink {
   int fd_ = -1;
   int pid_ = -1;
   bool failed_ = false;
+  PrinterQueue queue_;
+};
+
+// Renders the printed stream as pages into a directory (made if missing):
+// page-0001.png ... and pages.pdf, replacing files of those names.
+class PagesPrinterSink final : public HostPrinterSink {
+ public:
+  PagesPrinterSink(std::string dir, printer::Paper paper, const pc::BitmapFont& font);
+  ~PagesPrinterSink() override;  // close()
+  PagesPrinterSink(const PagesPrinterSink&) = delete;
+  PagesPrinterSink& operator=(const PagesPrinterSink&) = delete;
+
+  bool write(const std::uint8_t* data, std::size_t n) override { return queue_.push(data, n); }
+  bool ready() override { return queue_.ready(); }
+  // Ejects the last page and completes the PDF. The notice says where the
+  // pages went and what of the stream was not rendered.
+  std::string close(std::chrono::milliseconds patience = kPrinterPatience) override;
+
+ private:
+  bool render(std::span<const std::uint8_t> bytes);
+
+  printer::PageFiles files_;
+  printer::DotMatrixPrinter printer_;
+  std::string error_;
+  bool closed_ = false;
+  PrinterQueue queue_;
 };
 
 struct PrinterChoice {
   enum class Kind { File, Pipe, Pages, None } kind = Kind::File;
   std::string target;  // the path, command or directory
+  printer::Paper paper;  // for pages
 };
 
 // Parses "file:PATH", "pipe:COMMAND", "pages:DIR" or "none"; an error text
 // when the value is none of these.
 std::string parse_printer_choice(const std::string& value, PrinterChoice& out);
 
-// The sink for a choice; nullptr for none.
-std::unique_ptr<pc::dos::PrinterSink> make_printer_sink(const PrinterChoice& choice);
+// The sink for a choice; nullptr for none. An error text (one line) when the
+// choice cannot work at all (a page directory that cannot be made, no font).
+std::unique_ptr<HostPrinterSink> make_printer_sink(const PrinterChoice& choice, std::string& error);
 
 }  // namespace host::dos

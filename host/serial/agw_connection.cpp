@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "host/serial/notices.h"
+#include "host/serial/tcp_client.h"
 
 namespace host::serial::agw {
 
@@ -99,43 +100,8 @@ bool Connection::wait_stop(int ms) {
 }
 
 int Connection::open_socket(std::string& error) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (const int rc = ::getaddrinfo(endpoint_.host.c_str(), endpoint_.port.c_str(), &hints, &found); rc != 0) {
-    error = gai_strerror(rc);
-    return -1;
-  }
-  int fd = -1;
-  error = "no address";
-  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-    fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-    if (fd < 0) {
-      error = std::strerror(errno);
-      continue;
-    }
-    if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0 && errno != EINPROGRESS) {
-      error = std::strerror(errno);
-      close_fd(fd);
-      continue;
-    }
-    pollfd p[2] = {{fd, POLLOUT, 0}, {wake_pipe_[0], POLLIN, 0}};
-    if (::poll(p, 2, kConnectTimeoutMs) <= 0 || stop_) {
-      error = stop_ ? "stopped" : "no answer";
-      close_fd(fd);
-      continue;
-    }
-    int so_error = 0;
-    socklen_t len = sizeof so_error;
-    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len);
-    if (so_error != 0) {
-      error = std::strerror(so_error);
-      close_fd(fd);
-    }
-  }
-  ::freeaddrinfo(found);
-  return fd;
+  return connect_tcp({endpoint_.host, endpoint_.port}, std::chrono::milliseconds(kConnectTimeoutMs),
+                     [this] { return stop_.load(); }, error);
 }
 
 void Connection::run() {

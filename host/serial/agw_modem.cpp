@@ -6,6 +6,7 @@
 
 #include "host/serial/agw_connection.h"
 #include "host/serial/notices.h"
+#include "host/serial/tcp_client.h"
 #include "tnc/callsign.h"
 #include "tnc/station.h"
 
@@ -223,26 +224,10 @@ class AgwModem final : public SimulatedModem, private tnc::LinkEndpoint {
 }  // namespace
 
 std::string parse_agw_target(const std::string& text, AgwTarget& out) {
-  std::string host = text, port = kDefaultAgwPort;
-  if (!text.empty() && text.front() == '[') {
-    const std::size_t close = text.find(']');
-    if (close == std::string::npos) return "expected agw:HOST:PORT";
-    host = text.substr(1, close - 1);
-    if (close + 1 < text.size()) {
-      if (text[close + 1] != ':') return "expected agw:HOST:PORT";
-      port = text.substr(close + 2);
-    }
-  } else if (const std::size_t colon = text.rfind(':'); colon != std::string::npos) {
-    host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-  }
-  if (host.empty()) return "expected agw:HOST:PORT";
-  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
-      std::stoi(port) < 1 || std::stoi(port) > 65535) {
-    return "the AGW port must be a number from 1 to 65535";
-  }
-  out.host = host;
-  out.port = port;
+  HostPort address;
+  if (std::string error = parse_host_port(text, address, kDefaultAgwPort); !error.empty()) return error;
+  out.host = address.host;
+  out.port = address.port;
   return {};
 }
 

@@ -29,7 +29,11 @@ void DefaultLine::set_control(bool dtr, bool rts) {
     opened_ = true;
     sim_ = make_sim_line(com_);
     const std::string port = "COM" + std::to_string(com_);
-    if (!announced.exchange(true)) {
+    if (!set_ports_.empty()) {
+      announced = true;
+      notice(port + " is not set, so it is " + (sim_ ? "the simulator" : "nothing") + ": the setting is for " +
+             set_ports_ + " (use --com" + std::to_string(com_) + ")");
+    } else if (!announced.exchange(true)) {
       notice(sim_ ? port + ": no setting, so the built-in TNC simulator is connected (--com" +
                         std::to_string(com_) + "=PATH|pty|none to change)"
                   : port + ": no setting, and the simulator gave no station: nothing is connected");

@@ -2,6 +2,7 @@
 // The two lines with no host end: `none`, and the embedded default that
 // becomes the built-in simulator once the program opens the port.
 #include <memory>
+#include <string>
 
 #include "host/serial/sim_line.h"
 
@@ -21,10 +22,13 @@ class NoneLine final : public pc::SerialLine {
 
 // A COM port the user left unset: like `none` until the program raises DTR
 // or RTS, then the built-in simulator (or, without one, still nothing); the
-// first port to do so in a run says which it is.
+// first port to do so in a run says which it is. When other ports are set
+// (set_ports names them: "COM1"), every such opening says so at once: the
+// user meant the TNC for this program, which opens another port.
 class DefaultLine final : public pc::SerialLine {
  public:
-  explicit DefaultLine(int com) : SerialLine(true), com_(com) {}
+  explicit DefaultLine(int com, std::string set_ports = {})
+      : SerialLine(true), com_(com), set_ports_(std::move(set_ports)) {}
 
   void set_format(const pc::LineFormat& f) override;
   void set_control(bool dtr, bool rts) override;
@@ -40,6 +44,7 @@ class DefaultLine final : public pc::SerialLine {
 
  private:
   int com_;
+  std::string set_ports_;
   bool opened_ = false;
   pc::LineFormat format_;
   std::unique_ptr<SimLine> sim_;

@@ -78,6 +78,8 @@ void FdLine::drop_end(int fd) {
   close(fd);
   lost();
   tx_.drop(tx_.size());
+  out_.clear();
+  out_pending_.store(0);
   tx_in_kernel_.store(0);
   set_lines(0);  // told before present() turns false, so no one sees one without the other
   present_.store(false);
@@ -104,22 +106,30 @@ bool FdLine::serve(int fd) {
     want_in = rx_.room() >= kReadChunk;
     if (want_in) waiting_room_.store(false);
   }
+  int timeout = service(want_in);
   waiting_bytes_.store(true);
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  bool want_out = !tx_.empty();
-  if (want_out) waiting_bytes_.store(false);
-  int timeout = -1;
+  const bool have_bytes = !tx_.empty();
+  if (have_bytes) waiting_bytes_.store(false);
   std::size_t out_limit = kTxCapacity;
   if (auto queued = output_queue(fd)) {
     tx_in_kernel_.store(static_cast<std::size_t>(*queued));
     if (*queued > 0) {
       // Look again after the characters ahead have left the wire.
       const auto ahead = std::max(1, *queued - kOutputQueueLimit + 1);
-      timeout = static_cast<int>(std::max<std::int64_t>(1, format.char_micros() * ahead / 1000));
+      const int wire = static_cast<int>(std::max<std::int64_t>(1, format.char_micros() * ahead / 1000));
+      timeout = timeout < 0 ? wire : std::min(timeout, wire);
     }
-    if (*queued >= kOutputQueueLimit) want_out = false;
     out_limit = static_cast<std::size_t>(std::max(0, kOutputQueueLimit - *queued));
   }
+  if (out_.empty() && have_bytes && out_limit > 0) {
+    std::uint8_t buf[kTxCapacity];
+    const std::size_t got = tx_.peek(buf, std::min(out_limit, tx_.size()));
+    encode(buf, got);
+    out_pending_.store(out_.size());  // before the ring lets go, so no one sees neither
+    tx_.drop(got);
+  }
+  const bool want_out = !out_.empty();
   pollfd p[2] = {{fd, static_cast<short>((want_in ? POLLIN : 0) | (want_out ? POLLOUT : 0)), 0},
                  {wake_fd_, POLLIN, 0}};
   if (::poll(p, 2, timeout) < 0) return errno == EINTR;
@@ -135,15 +145,22 @@ bool FdLine::serve(int fd) {
     return false;
   }
   if (want_out && (ev & POLLOUT)) {
-    const std::size_t n = std::min(out_limit, tx_.size());
-    std::uint8_t buf[kTxCapacity];
-    const std::size_t got = tx_.peek(buf, n);
-    const ssize_t w = write(fd, buf, got);
+    // Under the lock, so that a byte from the machine's thread goes only
+    // between whole messages (a partial write leaves out_pending_ set).
+    std::unique_lock lock(end_mutex_);
+    const ssize_t w = write_end(fd, out_.data(), out_.size());
     if (w < 0) return errno == EAGAIN || errno == EINTR;
-    tx_.drop(static_cast<std::size_t>(w));
+    out_.erase(out_.begin(), out_.begin() + w);
+    out_pending_.store(out_.size());
+    lock.unlock();
     notify();
   }
   return true;
+}
+
+void FdLine::put(const std::uint8_t* bytes, std::size_t n) {
+  out_.insert(out_.end(), bytes, bytes + n);
+  out_pending_.store(out_.size());
 }
 
 bool FdLine::read_input(int fd) {
@@ -151,15 +168,22 @@ bool FdLine::read_input(int fd) {
   const ssize_t n = read(fd, buf, std::min(sizeof buf, rx_.room()));
   if (n < 0) return errno == EAGAIN || errno == EINTR;
   if (n == 0) return false;  // hung up
+  decode(fd, buf, static_cast<std::size_t>(n));
+  rx_.publish();
+  notify();
+  return true;
+}
+
+void FdLine::deliver(pc::RxChar c) { rx_.stage(static_cast<std::uint16_t>(c.byte | (c.errors << 8))); }
+
+void FdLine::decode(int fd, const std::uint8_t* buf, std::size_t n) {
   if (!options_.marked_input) {
-    for (ssize_t i = 0; i < n; ++i) rx_.stage(buf[i]);
-    rx_.publish();
-    notify();
-    return true;
+    for (std::size_t i = 0; i < n; ++i) deliver({buf[i], 0});
+    return;
   }
   const ErrorCounts counts = take_error_counts(fd);
   if (counts.overrun) pending_errors_ |= pc::line_error::kOverrun;
-  for (ssize_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     pc::RxChar c;
     bool marked = false;
     if (!decoder_.feed(buf[i], c, marked)) continue;
@@ -169,11 +193,8 @@ bool FdLine::read_input(int fd) {
     }
     c.errors |= pending_errors_;
     pending_errors_ = 0;
-    rx_.stage(static_cast<std::uint16_t>(c.byte | (c.errors << 8)));
+    deliver(c);
   }
-  rx_.publish();
-  notify();
-  return true;
 }
 
 void FdLine::set_format(const pc::LineFormat& format) {
@@ -219,27 +240,32 @@ pc::RxChar FdLine::receive() {
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
 }
 
-bool FdLine::writable() { return !present_.load() || tx_.size() < options_.tx_depth; }
+bool FdLine::writable() {
+  return !present_.load() || tx_.size() + out_pending_.load(std::memory_order_relaxed) < options_.tx_depth;
+}
 
 // A byte with nothing queued before it leaves from the machine's thread, so
 // a key reaches the line without waiting for the I/O thread to wake up.
 bool FdLine::send_at_once(std::uint8_t byte) {
+  if (!passes_as_is(byte)) return false;
   std::unique_lock lock(end_mutex_, std::try_to_lock);
-  if (!lock.owns_lock() || direct_fd_ < 0) return false;
+  if (!lock.owns_lock() || direct_fd_ < 0 || out_pending_.load() != 0) return false;
   pollfd p{direct_fd_, POLLOUT, 0};
   if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return false;
-  return ::write(direct_fd_, &byte, 1) == 1;
+  return write_end(direct_fd_, &byte, 1) == 1;
 }
 
 void FdLine::send(std::uint8_t byte) {
   if (!present_.load()) return;  // nothing connected: the byte is gone
-  if (tx_.empty() && send_at_once(byte)) return;
+  if (tx_.empty() && out_pending_.load() == 0 && send_at_once(byte)) return;
   tx_.push(byte);
   std::atomic_thread_fence(std::memory_order_seq_cst);
   if (waiting_bytes_.load() && waiting_bytes_.exchange(false)) kick();
 }
 
-bool FdLine::drained() { return !present_.load() || (tx_.empty() && tx_in_kernel_.load() == 0); }
+bool FdLine::drained() {
+  return !present_.load() || (tx_.empty() && out_pending_.load() == 0 && tx_in_kernel_.load() == 0);
+}
 
 std::uint8_t FdLine::modem_lines() { return lines_.load(); }
 

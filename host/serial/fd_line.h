@@ -1,6 +1,7 @@
 #pragma once
-// A serial line whose far end is a host file descriptor (a pty master or a
-// tty device), moved by one I/O thread.
+// A serial line whose far end is a host file descriptor (a pty master, a
+// tty device, a socket to a network serial server), moved by one I/O thread;
+// a protocol on the stream (Telnet) plugs in through decode() and encode().
 //
 // Back-pressure is real: the thread reads only while the program's RTS is
 // raised and the receive ring has room, so the kernel's buffers fill and a
@@ -9,12 +10,15 @@
 // holding empty" follows the small transmit ring. When the end goes away the
 // line acts as nothing connected and, where the end can come back, waits
 // for it and reprograms it with the UART's current settings.
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/serial/mark_decoder.h"
 #include "host/serial/spsc_ring.h"
@@ -52,6 +56,8 @@ class FdLine : public pc::SerialLine {
   void start(int fd);
   // Joins the thread; derived destructors call it first.
   void stop();
+  // The line is being closed: a wait on the I/O thread should end.
+  bool stopping() const { return stopping_.load(); }
 
   // --- the host end, called on the I/O thread ------------------------------
   virtual void configure(int fd, const pc::LineFormat& format, bool dtr, bool rts, bool brk) = 0;
@@ -69,11 +75,28 @@ class FdLine : public pc::SerialLine {
   // Modem lines arrive from the end (any thread).
   void set_lines(std::uint8_t lines);
 
+  // --- a protocol on the stream (a network serial server), I/O thread --------
+  // Bytes read from the end; the default takes them as they are, or as
+  // PARMRK-marked input. Each character goes on with deliver().
+  virtual void decode(int fd, const std::uint8_t* bytes, std::size_t n);
+  void deliver(pc::RxChar c);
+  // Bytes the program sent, for the end; the default passes them as they are.
+  virtual void encode(const std::uint8_t* bytes, std::size_t n) { put(bytes, n); }
+  // Queues bytes for the end, after those queued before.
+  void put(const std::uint8_t* bytes, std::size_t n);
+  // Once a round, before the thread sleeps: reading says whether the end is
+  // read now. Returns the milliseconds until the next call is due, or -1.
+  virtual int service(bool reading) { (void)reading; return -1; }
+  // Writes to the end (either thread); a socket's end says no SIGPIPE.
+  virtual ssize_t write_end(int fd, const void* bytes, std::size_t n) { return ::write(fd, bytes, n); }
+  // The machine's thread may write this byte straight to the end when
+  // nothing is queued before it (any thread; the default: every byte).
+  virtual bool passes_as_is(std::uint8_t byte) const { (void)byte; return true; }
+
  private:
   void run();
   bool serve(int fd);  // one round of the loop; false when the end is gone
   bool read_input(int fd);
-  bool write_output(int fd);
   void kick();
   void drop_end(int fd);
   void publish_end(int fd);
@@ -86,6 +109,8 @@ class FdLine : public pc::SerialLine {
   SpscRing<std::uint16_t, kRxCapacity> rx_;  // byte | errors << 8
   SpscRing<std::uint8_t, kTxCapacity> tx_;
   std::atomic<std::size_t> tx_in_kernel_{0};  // output queue as last seen
+  std::vector<std::uint8_t> out_;  // for the end, taken from tx_ (I/O thread)
+  std::atomic<std::size_t> out_pending_{0};
   MarkDecoder decoder_;
   std::uint8_t pending_errors_ = 0;  // an overrun for the next character
 

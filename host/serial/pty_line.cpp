@@ -12,7 +12,7 @@
 
 namespace host::serial {
 
-std::unique_ptr<PtyLine> PtyLine::create(const std::string& name, std::string& error) {
+std::unique_ptr<PtyLine> PtyLine::create(const std::string& name, std::string& error, const std::string& link) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
     error = name + ": no pty: " + std::strerror(errno);
@@ -31,7 +31,15 @@ std::unique_ptr<PtyLine> PtyLine::create(const std::string& name, std::string& e
     close(master);
     return nullptr;
   }
-  return std::unique_ptr<PtyLine>(new PtyLine(name, master, slave, path));
+  std::unique_ptr<PtyLine> line(new PtyLine(name, master, slave, path));
+  if (!link.empty()) {
+    line->link_ = PathLink::make(link, path, error);
+    if (!line->link_) {
+      error = name + ": " + error;
+      return nullptr;
+    }
+  }
+  return line;
 }
 
 PtyLine::PtyLine(const std::string& name, int master, int slave, std::string path)
@@ -43,6 +51,7 @@ PtyLine::PtyLine(const std::string& name, int master, int slave, std::string pat
 }
 
 PtyLine::~PtyLine() {
+  link_.reset();  // before the pty it names goes
   stop();
   close(slave_);
 }

@@ -7,13 +7,15 @@
 #include <string>
 
 #include "host/serial/fd_line.h"
+#include "host/serial/path_link.h"
 
 namespace host::serial {
 
 class PtyLine final : public FdLine {
  public:
-  // Nothing, with error set, when no pty can be had.
-  static std::unique_ptr<PtyLine> create(const std::string& name, std::string& error);
+  // Nothing, with error set, when no pty can be had. With a link path, a
+  // symbolic link there points to the pty while the line lives.
+  static std::unique_ptr<PtyLine> create(const std::string& name, std::string& error, const std::string& link = {});
   ~PtyLine() override;
 
   const std::string& path() const { return path_; }
@@ -24,6 +26,7 @@ class PtyLine final : public FdLine {
 
   int slave_;  // kept open, so the master never sees a hang-up between peers
   std::string path_;
+  std::unique_ptr<PathLink> link_;
 };
 
 }  // namespace host::serial

@@ -5,6 +5,7 @@
 #include "host/serial/agw_modem.h"
 #include "host/serial/basic_lines.h"
 #include "host/serial/device_line.h"
+#include "host/serial/net_line.h"
 #include "host/serial/notices.h"
 #include "host/serial/pty_line.h"
 #include "pc/uart.h"
@@ -14,24 +15,29 @@ namespace host::serial {
 
 namespace {
 
-enum class Kind { Unset, Device, Pty, Sim, None, Agw };
+enum class Kind { Unset, Device, Pty, Sim, None, Agw, Net };
 
 struct PortChoice {
   Kind kind = Kind::Unset;
   std::string path;
   AgwTarget agw;
+  NetEndpoint endpoint;
 };
 
 std::string parse_port(const std::string& v, PortChoice& out) {
   if (v == "pty") out = {Kind::Pty, {}};
+  else if (v.rfind("pty:", 0) == 0 && v.size() > 4) out = {Kind::Pty, v.substr(4)};
   else if (v == "sim") out = {Kind::Sim, {}};
   else if (v == "none") out = {Kind::None, {}};
-  else if (v.rfind("tcp:", 0) == 0 || v.rfind("rfc2217:", 0) == 0) return "network serial ports are not supported yet";
+  else if (is_net_endpoint(v)) {
+    out = {Kind::Net, {}, {}, {}};
+    return parse_net_endpoint(v, out.endpoint);
+  }
   else if (v.rfind("agw:", 0) == 0) {
-    out = {Kind::Agw, {}, {}};
+    out = {Kind::Agw, {}, {}, {}};
     return parse_agw_target(v.substr(4), out.agw);
   }
-  else if (v.empty()) return "expected a device path, pty, sim or none";
+  else if (v.empty()) return "expected a device path, pty, pty:LINK, sim, none, tcp:HOST:PORT, rfc2217://HOST:PORT or agw:HOST:PORT";
   else out = {Kind::Device, v};
   return {};
 }
@@ -47,7 +53,7 @@ class SerialComponent final : public Component {
  public:
   void add_options(Settings& settings) override {
     for (int n = 1; n <= 4; ++n) {
-      settings.add({"com" + std::to_string(n), "PATH|pty|sim|none|agw:HOST:PORT",
+      settings.add({"com" + std::to_string(n), "PATH|pty|pty:LINK|sim|none|tcp:HOST:PORT|rfc2217://HOST:PORT|agw:HOST:PORT",
                     "what COM" + std::to_string(n) + " is connected to (default: the built-in simulator)",
                     [this, n](const std::string& v) { return parse_port(v, choices_[n - 1]); }});
     }
@@ -89,7 +95,7 @@ class SerialComponent final : public Component {
     std::unique_ptr<pc::SerialLine>& line = lines_[n - 1];
     switch (choice.kind) {
       case Kind::Unset:
-        line = std::make_unique<DefaultLine>(n);
+        line = std::make_unique<DefaultLine>(n, set_ports());
         uarts_->com(n).set_pacing(pace_);
         break;
       case Kind::None:
@@ -104,9 +110,9 @@ class SerialComponent final : public Component {
         uarts_->com(n).set_pacing(pace_);
         break;
       case Kind::Pty: {
-        auto pty = PtyLine::create(name, error);
+        auto pty = PtyLine::create(name, error, choice.path);
         if (!pty) return false;
-        notice(name + ": connect the TNC side to " + pty->path());
+        notice(name + ": connect the TNC side to " + (choice.path.empty() ? pty->path() : choice.path + " (" + pty->path() + ")"));
         line = std::move(pty);
         uarts_->com(n).set_pacing(pace_);
         break;
@@ -122,8 +128,23 @@ class SerialComponent final : public Component {
         line = DeviceLine::open({name, choice.path, lock_dir_}, error);
         if (!line) return false;
         break;
+      case Kind::Net:
+        line = NetLine::open({.name = name, .endpoint = choice.endpoint}, error);
+        if (!line) return false;
+        break;
     }
     return true;
+  }
+
+  // The ports the user connected to something ("COM1, COM2").
+  std::string set_ports() const {
+    std::string names;
+    for (int n = 1; n <= 4; ++n) {
+      const Kind kind = choices_[n - 1].kind;
+      if (kind == Kind::Unset || kind == Kind::None) continue;
+      names += (names.empty() ? "COM" : ", COM") + std::to_string(n);
+    }
+    return names;
   }
 
   // Every way out: the UARTs let go of their lines, which close their ends

@@ -1,7 +1,8 @@
 #pragma once
 // The serial ports of the PC as a host component: the four UARTs, and per
 // COM port the line behind it, chosen with --com1 .. --com4 (or the same keys
-// in the INI file): a device PATH, `pty`, `sim` or `none`; a port with no
+// in the INI file): a device PATH, `pty`, `sim`, `none`, or a network serial
+// server (`tcp:HOST:PORT`, `rfc2217://HOST:PORT`); a port with no
 // setting gets the built-in simulator when the program opens it. Also
 // --lock-dir (UUCP lock files) and --serial-pace (a pty or the simulator
 // keeps the programmed bit rate).

@@ -36,7 +36,8 @@ class SoundComponent final : public Component {
     }
     if (mode == SoundMode::Bell) {
       if (TerminalScreen* screen = active_terminal_screen()) {
-        bell_ = std::make_unique<BellSound>([screen] { screen->ring_bell(); });
+        bell_ = std::make_unique<BellSound>([screen] { screen->ring_bell(); },
+                                            [&machine] { return machine.clock().now(); });
         sink_ = bell_.get();
       }
     }

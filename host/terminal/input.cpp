@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "host/terminal/terminal.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -38,9 +39,7 @@ void close_pair(int (&fds)[2]) {
 
 }  // namespace
 
-std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Options options,
-                                 std::function<void()> on_resize,
-                                 std::function<void(const std::string&)> on_attributes) {
+std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Options options, Callbacks callbacks) {
   stop();
   if (pipe2(stop_pipe_, O_CLOEXEC) != 0) return "cannot create a pipe for the terminal input";
   if (winch_pipe[0] < 0 && pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -56,8 +55,7 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
   fd_ = fd;
   machine_ = &machine;
   decoder_ = KeyDecoder(options);
-  on_resize_ = std::move(on_resize);
-  on_attributes_ = std::move(on_attributes);
+  callbacks_ = std::move(callbacks);
   thread_ = std::thread([this] { run(); });
   return {};
 }
@@ -90,7 +88,7 @@ void TerminalInput::run() {
     if (fds[1].revents) return;
     if (fds[2].revents & POLLIN) {
       drain(winch_pipe[0]);
-      if (on_resize_) on_resize_();
+      if (callbacks_.on_resize) callbacks_.on_resize();
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
       unsigned char buf[256];
@@ -108,15 +106,20 @@ void TerminalInput::run() {
 void TerminalInput::deliver(std::vector<KeyEvent>& events) {
   for (const KeyEvent& e : events) {
     switch (e.kind) {
-      case KeyEvent::Kind::Key: machine_->push_key(e.key); break;
+      case KeyEvent::Kind::Key:
+        if (!callbacks_.refuse_key || !callbacks_.refuse_key()) machine_->push_key(e.key);
+        break;
       case KeyEvent::Kind::HostExit: machine_->request_exit(kHostKeyExitCode); break;
       case KeyEvent::Kind::SaveScreen: {
         pc::Machine* m = machine_;
-        m->post([m] { m->save_screen(); });
+        m->post([m] { tell_saved(m->save_screen()); });
         break;
       }
+      case KeyEvent::Kind::ShowNotices:
+        if (callbacks_.show_notices) callbacks_.show_notices();
+        break;
       case KeyEvent::Kind::DeviceAttributes:
-        if (on_attributes_) on_attributes_(e.reply);
+        if (callbacks_.on_attributes) callbacks_.on_attributes(e.reply);
         break;
     }
   }

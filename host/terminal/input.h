@@ -25,9 +25,16 @@ class TerminalInput {
   TerminalInput& operator=(const TerminalInput&) = delete;
 
   // on_resize runs on the input thread after the terminal changed size,
-  // on_attributes with the terminal's device-attributes reply.
-  std::string start(int fd, pc::Machine& machine, KeyDecoder::Options options, std::function<void()> on_resize,
-                    std::function<void(const std::string&)> on_attributes = {});
+  // on_attributes with the terminal's device-attributes reply; a key for the
+  // PC is dropped when refuse_key says so (it tells the user itself). The
+  // host keys always work.
+  struct Callbacks {
+    std::function<void()> on_resize;
+    std::function<void(const std::string&)> on_attributes;
+    std::function<bool()> refuse_key;
+    std::function<void()> show_notices;  // the host key asks for the last notices again
+  };
+  std::string start(int fd, pc::Machine& machine, KeyDecoder::Options options, Callbacks callbacks);
   void stop();
 
  private:
@@ -38,8 +45,7 @@ class TerminalInput {
   int stop_pipe_[2] = {-1, -1};
   pc::Machine* machine_ = nullptr;
   KeyDecoder decoder_;
-  std::function<void()> on_resize_;
-  std::function<void(const std::string&)> on_attributes_;
+  Callbacks callbacks_;
   std::thread thread_;
 };
 

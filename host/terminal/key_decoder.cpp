@@ -320,6 +320,7 @@ void KeyDecoder::prefix(std::uint8_t b, std::vector<KeyEvent>& out) {
     case kHostPrefix: emit(out, {kHostPrefix, 0x1B}); break;
     case 'q': case 'Q': out.push_back({KeyEvent::Kind::HostExit, {}}); break;
     case 'p': case 'P': out.push_back({KeyEvent::Kind::SaveScreen, {}}); break;
+    case 'n': case 'N': out.push_back({KeyEvent::Kind::ShowNotices, {}}); break;
     case 's': case 'S': state_ = State::PrefixFn; prefix_modifier_ = kShift; break;
     case 'c': case 'C': state_ = State::PrefixFn; prefix_modifier_ = kCtrl; break;
     case 'a': case 'A': state_ = State::PrefixFn; prefix_modifier_ = kAlt; break;

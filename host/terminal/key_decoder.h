@@ -25,7 +25,7 @@ constexpr int kEscTimeoutMs = 50;
 constexpr std::uint8_t kHostPrefix = 0x1D;  // Ctrl-]
 
 struct KeyEvent {
-  enum class Kind { Key, HostExit, SaveScreen, DeviceAttributes };
+  enum class Kind { Key, HostExit, SaveScreen, ShowNotices, DeviceAttributes };
   Kind kind = Kind::Key;
   pc::Key key;
   std::string reply;  // DeviceAttributes: the parameters, "?62;4;22"

@@ -19,6 +19,8 @@ namespace host {
 namespace {
 
 constexpr int kMaxNotices = 64;
+constexpr int kOverlayRows = 5;  // at most this many notices over the screen
+constexpr pc::Micros kOverlayTime = 4'000'000;  // how long they stay
 
 bool has_capability(const char* name) {
   const char* s = tigetstr(name);
@@ -107,6 +109,9 @@ std::string TerminalScreen::open(int in_fd, int out_fd) {
 }
 
 void TerminalScreen::close() {
+  if (overlay_timer_set_) overlay_clock_->cancel(overlay_timer_);
+  overlay_timer_set_ = false;
+  overlay_.clear();
   if (screen_) {
     set_term(screen_);
     curs_set(1);
@@ -168,6 +173,21 @@ void TerminalScreen::add_notice(std::string text) {
   if (wake_) wake_();
 }
 
+bool TerminalScreen::too_small() const {
+  winsize ws{};
+  if (out_fd_ < 0 || ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0) return false;
+  return ws.ws_row < kRows || ws.ws_col < kColumns;
+}
+
+void TerminalScreen::show_notices_again() {
+  {
+    std::lock_guard lock(notices_mutex_);
+    replay_wanted_ = true;
+    notices_dirty_ = true;
+  }
+  if (wake_) wake_();
+}
+
 void TerminalScreen::apply_resize() {
   winsize ws{};
   if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resizeterm(ws.ws_row, ws.ws_col);
@@ -212,8 +232,9 @@ void TerminalScreen::present(pc::Machine& machine) {
       const bool mono = mode == 7;
       if (mode != last_mode_) full_redraw_ = true;
       last_mode_ = mode;
+      changed |= draw_overlay(machine);
       changed |= draw_cells(machine, mono);
-      changed |= draw_notices();
+      changed |= draw_notices(machine);
       changed |= place_cursor(machine, mono);
     }
   }
@@ -248,13 +269,19 @@ bool TerminalScreen::draw_cells(pc::Machine& machine, bool mono) {
   std::uint8_t memory[kRows * kColumns * 2];
   machine.memory().read_block(machine.video().text_base(), memory, sizeof memory);
   bool changed = false;
+  const int covered = kRows - static_cast<int>(overlay_.size());  // rows from here on show notices
   for (int i = 0; i < kRows * kColumns; ++i) {
+    const int row = i / kColumns;
+    if (row >= covered) break;
     const auto cell = static_cast<std::uint16_t>(memory[2 * i] | memory[2 * i + 1] << 8);
-    if (!full_redraw_ && shown_[i] == cell) continue;
+    if (!full_redraw_ && !(stale_rows_ >> row & 1) && shown_[i] == cell) continue;
     shown_[i] = cell;
     draw_cell(i / kColumns, i % kColumns, memory[2 * i], memory[2 * i + 1], mono);
     changed = true;
   }
+  // Rows under notices are drawn in full once the notices go.
+  if (full_redraw_) stale_rows_ |= ((1u << overlay_.size()) - 1) << covered;
+  stale_rows_ &= (1u << covered) - 1;
   full_redraw_ = false;
   return changed;
 }
@@ -289,12 +316,77 @@ void TerminalScreen::draw_cell(int row, int col, std::uint8_t ch, std::uint8_t a
   }
 }
 
-bool TerminalScreen::draw_notices() {
+bool TerminalScreen::draw_notices(pc::Machine& machine) {
+  if (LINES > kRows) {
+    if (!overlay_.empty()) end_overlay();
+    return draw_notices_below();
+  }
+  bool fresh = false;
+  {
+    std::lock_guard lock(notices_mutex_);
+    if (!notices_dirty_) return false;
+    notices_dirty_ = false;
+    std::vector<std::string> lines;
+    if (replay_wanted_) {
+      replay_wanted_ = false;
+      overlay_.clear();
+      const std::size_t n = std::min<std::size_t>(notices_.size(), kOverlayRows);
+      for (std::size_t i = notices_.size() - n; i < notices_.size(); ++i) lines.push_back(notices_[i].text);
+      if (lines.empty()) lines.push_back("No notices from the host so far.");
+    }
+    for (Notice& n : notices_) {
+      if (n.shown) continue;
+      n.shown = true;
+      lines.push_back(n.text);
+    }
+    fresh = !lines.empty();
+    if (!fresh && overlay_.empty()) return false;  // only the screen was redrawn
+    for (std::string& line : lines) overlay_.push_back(std::move(line));
+    if (overlay_.size() > kOverlayRows) overlay_.erase(overlay_.begin(), overlay_.end() - kOverlayRows);
+  }
+  if (fresh) {
+    // Stays a few seconds; a timer wakes the machine to take it away even
+    // while the program waits for a key.
+    overlay_clock_ = &machine.clock();
+    if (overlay_timer_set_) overlay_clock_->cancel(overlay_timer_);
+    overlay_until_ = overlay_clock_->now() + kOverlayTime;
+    overlay_timer_ = overlay_clock_->schedule(overlay_until_, [this] { if (wake_) wake_(); }, true);
+    overlay_timer_set_ = true;
+  }
+  const int top = kRows - static_cast<int>(overlay_.size());
+  attrset(A_REVERSE);
+  for (int r = 0; r < static_cast<int>(overlay_.size()); ++r) {
+    move(top + r, 0);
+    clrtoeol();
+    std::string text = " " + overlay_[static_cast<std::size_t>(r)];
+    text.resize(static_cast<std::size_t>(kColumns), ' ');
+    // The last cell stays unwritten: a write there would scroll some terminals.
+    addnstr(text.c_str(), kColumns - 1);
+  }
+  attrset(A_NORMAL);
+  return true;
+}
+
+bool TerminalScreen::draw_overlay(pc::Machine& machine) {
+  if (overlay_.empty() || machine.clock().now() < overlay_until_) return false;
+  end_overlay();
+  return true;
+}
+
+void TerminalScreen::end_overlay() {
+  const int covered = kRows - static_cast<int>(overlay_.size());
+  stale_rows_ |= ((1u << overlay_.size()) - 1) << covered;
+  overlay_.clear();
+  if (overlay_timer_set_) overlay_clock_->cancel(overlay_timer_);
+  overlay_timer_set_ = false;
+}
+
+bool TerminalScreen::draw_notices_below() {
   std::lock_guard lock(notices_mutex_);
   if (!notices_dirty_) return false;
   notices_dirty_ = false;
+  replay_wanted_ = false;  // they are all in sight below
   const int room = LINES - kRows;
-  if (room <= 0) return false;
   const int first = std::max(0, static_cast<int>(notices_.size()) - room);
   attrset(COLOR_PAIR(pair_for(7, 0)));
   for (int r = 0; r < room; ++r) {

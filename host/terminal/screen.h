@@ -17,6 +17,7 @@
 
 #include "host/terminal/cell_style.h"
 #include "pc/backends.h"
+#include "pc/clock.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -47,9 +48,16 @@ class TerminalScreen final : public pc::ScreenSink {
   void invalidate() override;
 
   // Any thread.
+  // The terminal is now smaller than the PC's screen (its size as it is, not
+  // as last drawn): keys typed now would go in blind.
+  bool too_small() const;
   void request_resize() { resize_pending_.store(true); }
   void ring_bell() { bell_pending_.store(true); }
+  // Below the PC's screen when the terminal has rows to spare; otherwise
+  // over its bottom rows for a few seconds, the PC's cells then drawn again.
   void add_notice(std::string text);
+  // The last notices over the bottom rows again (the host key).
+  void show_notices_again();
   // Called after add_notice, so that a waiting machine presents it.
   void set_waker(std::function<void()> wake) { wake_ = std::move(wake); }
 
@@ -65,7 +73,10 @@ class TerminalScreen final : public pc::ScreenSink {
   bool draw_too_small();
   bool draw_cells(pc::Machine& machine, bool mono);
   void draw_cell(int row, int col, std::uint8_t ch, std::uint8_t attr, bool mono);
-  bool draw_notices();
+  bool draw_notices(pc::Machine& machine);
+  bool draw_notices_below();
+  bool draw_overlay(pc::Machine& machine);
+  void end_overlay();
   bool place_cursor(pc::Machine& machine, bool mono);
   short pair_for(int fg, int bg) const;
 
@@ -93,7 +104,16 @@ class TerminalScreen final : public pc::ScreenSink {
   std::mutex notices_mutex_;
   std::vector<Notice> notices_;
   bool notices_dirty_ = false;
+  bool replay_wanted_ = false;
   std::function<void()> wake_;
+
+  // Notices over the bottom rows of an 80 x 25 terminal (the machine's thread).
+  std::vector<std::string> overlay_;
+  pc::Micros overlay_until_ = 0;
+  pc::Clock* overlay_clock_ = nullptr;
+  pc::Clock::TimerId overlay_timer_ = 0;
+  bool overlay_timer_set_ = false;
+  std::uint32_t stale_rows_ = 0;  // bit per row: drawn over, to be drawn again
 };
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/app.h"
+#include "pc/backends.h"
 
 namespace host {
 
@@ -17,6 +18,10 @@ std::unique_ptr<Component> make_terminal_component();
 // terminal has rows to spare, otherwise printed once the program has ended;
 // on standard error when no terminal is in use. Any thread.
 void notice(const std::string& text);
+
+// Tells the user where a picture of the screen they asked for went (the host
+// key, the window's key), or why it could not be kept.
+void tell_saved(const pc::SavedScreen& saved);
 
 // The screen of the running terminal component, or null: for the bell and a
 // graphics preview. Valid until that component stops.

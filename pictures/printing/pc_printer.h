@@ -10,7 +10,8 @@
 namespace pictures {
 
 // `PrinterReady`: bit 3 (the error line, high when there is no error) of the
-// status register at the first parallel port's base (0040:0008) + 1.
+// status register at the first parallel port's base (0040:0008) + 1; not
+// ready when the BIOS table holds no port. The terminal's echo asks it too.
 bool PrinterReady();
 
 class PcPicturePrinter final : public PicturePrinter {

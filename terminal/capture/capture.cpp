@@ -1,9 +1,14 @@
 #include "terminal/capture/capture.h"
 
+#include <cstdio>
 #include <string>
 
+#include "pc/console.h"
+#include "pc/dos/dos.h"
 #include "pc/dos/text_file.h"
+#include "pc/machine.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/files/listing.h"
 #include "terminal/screen/screen.h"
 
 namespace capture {
@@ -14,6 +19,28 @@ thread_local CaptureStore store;
 
 constexpr int kCountRow = 20, kCountCol = 18;
 constexpr std::size_t kLineMax = 255;
+constexpr std::size_t kDumpNameMax = 14;
+constexpr int kDumpCountRow = 20, kDumpCountCol = 74;
+constexpr std::size_t kDisplayWidth = 79;
+constexpr int kDisplayPageLines = 20;
+constexpr char kCtrlA = 1;
+
+pc::CrtConsole& Crt() { return pc::this_pc().crt(); }
+
+std::uint16_t Stored() { return store.CaptureCount < kCaptureSize ? store.CaptureCount : kCaptureSize; }
+
+std::string RightAligned(unsigned n, int width) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%*u", width, n);
+  return text;
+}
+
+// One key, with the second code of an extended key taken too.
+char WaitKey() {
+  const char k = Crt().readkey();
+  if (k == 0) Crt().readkey();
+  return k;
+}
 
 // Runs for every stored character, so no general formatting here.
 void ShowCount() {
@@ -69,7 +96,7 @@ bool AutoSaveCapture() {
   if (dos::create_text(file, name) != dos::Error::None) return false;
 
   bool ok = true;
-  const std::uint16_t stored = store.CaptureCount < kCaptureSize ? store.CaptureCount : kCaptureSize;
+  const std::uint16_t stored = Stored();
   std::string line;
   for (std::uint16_t i = 0; i < stored && ok; ++i) {
     const char c = store.CaptureBuffer[i];
@@ -92,6 +119,99 @@ void ToggleCapture() {
   flags.BufferOn = !flags.BufferOn;
   const auto& s = screen::Screen();
   screen::WriteAttrs(20, 1, flags.BufferOn ? s.AttrStatusOn : s.AttrNormal, 8);
+}
+
+void ClearCapture() {
+  screen::WriteTextAttr(kCountRow, kCountCol, "0    ", screen::Screen().AttrNormal);
+  Crt().writeln("Buffer cleared to 0.");
+  store.CaptureCount = 0;
+}
+
+void DumpCapture() {
+  namespace dos = pc::dos;
+  auto& term = core::Term();
+  auto& listing = files::Files();
+  screen::CursorOff();
+  listing.CurrentDrive = files::GetCurrentDrive();
+  listing.CurrentDir.assign(files::DosCurrentPath());
+  const std::uint16_t receiveCursor = term.ReceiveCursor;
+
+  core::OpenFullScreen();
+  core::ClearReceiveWindow();
+  screen::WriteText(1, 1, "Current Path  is : " + listing.CurrentDir.str(), true);
+  screen::WriteText(2, 1, "Dumping buffer to disk. Enter Filename: ", true);
+  Crt().clreol();
+  screen::CursorOn();
+  const std::string name = Crt().read_line(kDumpNameMax);
+  screen::CursorOff();
+
+  if (name.size() >= 2) {
+    screen::WriteText(3, 1, "            Saving file : " + name, true);
+    Crt().clreol();
+    Crt().gotoxy(1, 5);
+    const auto created = dos::create(name);
+    unsigned shown = 0;
+    bool written = created.ok();
+    if (written) {
+      const std::uint16_t count = Stored();
+      for (std::uint16_t i = 1; i <= count && written; ++i) {
+        const char c = store.CaptureBuffer[i - 1];
+        written = dos::write(created.value, &c, 1).value == 1;
+        Crt().write(c);
+        screen::WriteText(kDumpCountRow, kDumpCountCol, RightAligned(i, 6));
+        shown = i;
+        if (c == '\r' && written) {
+          written = dos::write(created.value, "\n", 1).value == 1;
+          Crt().write('\n');
+        }
+      }
+      written = dos::close(created.value) == dos::Error::None && written;
+    }
+    screen::CloseWindow();
+    core::SelectInputWindow();
+    core::SetCursorWord(term.InputCursor);
+    if (!created.ok() || shown == 0) {
+      Crt().writeln("\r\n" + name + " not created *** ERROR ***");
+    } else if (!written) {
+      // The disk took only part of it: say how much, so nobody trusts the file.
+      Crt().writeln("\r\n" + name + " write failed after " + RightAligned(shown, 6) + " chars *** ERROR ***");
+    } else {
+      Crt().writeln("\r\n" + RightAligned(shown, 6) + " chars saved to " + name + ".");
+    }
+    term.InputCursor = core::GetCursorWord();
+  } else {
+    screen::CloseWindow();
+  }
+  screen::CursorOn();
+  term.ReceiveCursor = receiveCursor;
+  core::SetCursorWord(receiveCursor);
+}
+
+void DisplayCapture() {
+  const auto& s = screen::Screen();
+  screen::OpenWindow(1, 1, 80, 22, "", s.AttrNormal);
+  Crt().window(1, 1, 80, 22);
+  Crt().clrscr();
+  screen::WriteChars(23, 1, 0xCD, 80);
+  screen::WriteText(24, 1, "DISPLAYING BUFFER   Any Key for next page   Ctrl A = Abort", true);
+  Crt().clreol();
+  Crt().gotoxy(1, 1);
+  if (store.CaptureCount == 0) Crt().writeln("Buffer is empty.");
+
+  std::string line;
+  int lines = 0;
+  const std::uint16_t count = Stored();
+  for (std::uint16_t i = 0; i < count; ++i) {
+    const char c = store.CaptureBuffer[i];
+    line += c;
+    if (c != '\r' && line.size() < kDisplayWidth) continue;
+    Crt().writeln(line);
+    line.clear();
+    if (++lines % kDisplayPageLines == 0 && WaitKey() == kCtrlA) break;
+  }
+  Crt().writeln(" **** END OF BUFFER ****");
+  WaitKey();
+  screen::CloseWindow();
 }
 
 }  // namespace capture

@@ -1,6 +1,7 @@
 #pragma once
 // The capture buffer: received characters kept raw while the buffer is on,
-// saved to a time-stamped file on its own when it fills up.
+// saved to a time-stamped file on its own when it fills up, cleared, dumped
+// to a named file and paged through on the screen.
 #include <cstdint>
 
 namespace capture {
@@ -18,5 +19,8 @@ void ResetCapture();
 void CaptureChar(char ch);
 bool AutoSaveCapture();
 void ToggleCapture();
+void ClearCapture();
+void DumpCapture();
+void DisplayCapture();
 
 }  // namespace capture

@@ -5,6 +5,7 @@
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "pc/dos/text_file.h"
+#include "pictures/printing/pc_printer.h"
 #include "terminal/core/terminal_state.h"
 #include "terminal/screen/screen.h"
 
@@ -12,8 +13,9 @@ namespace capture {
 
 namespace {
 
+using pictures::PrinterReady;
+
 constexpr char kNotReady[] = "**** Printer Not Ready ***";
-constexpr std::uint8_t kNoError = 0x08;
 
 thread_local pc::dos::TextFile lpt;
 
@@ -34,13 +36,6 @@ void ReportNotReady() {
 
 void PrinterOpen() {
   if (!pc::dos::is_open(lpt)) pc::dos::create_text(lpt, "LPT1");
-}
-
-bool PrinterReady() {
-  auto& pc = pc::this_pc();
-  const std::uint16_t base = pc.memory().peekw(pc::bda::kSegment, pc::bda::kLptBase);
-  if (base == 0) return false;
-  return (pc.in(static_cast<std::uint16_t>(base + 1)) & kNoError) != 0;
 }
 
 void TogglePrinter() {

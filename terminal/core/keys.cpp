@@ -3,17 +3,25 @@
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "terminal/capture/capture.h"
+#include "terminal/capture/pageback.h"
 #include "terminal/capture/printer.h"
 #include "pc/dos/dos.h"
 #include "terminal/core/images.h"
 #include "terminal/core/main_loop.h"
 #include "terminal/core/status.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/core/tnc_send.h"
 #include "terminal/files/commands.h"
 #include "terminal/files/listing.h"
 #include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
+#include "terminal/serial/line_status.h"
 #include "terminal/serial/serial.h"
+#include "terminal/settings/colours.h"
+#include "terminal/settings/comm_params.h"
+#include "terminal/settings/config_file.h"
+#include "terminal/settings/function_texts.h"
+#include "terminal/settings/tnc_setup.h"
 
 namespace core {
 
@@ -37,7 +45,7 @@ void WriteMarkAndBack() {
 }
 
 void Converse() {
-  serial::TxSendString("CONV\r");
+  SendText("CONV\r");
   SelectReceiveWindow();
   Crt().writeln("converse");
   ReturnToInput();
@@ -53,14 +61,14 @@ void SendCrOnDigit() {
   SelectReceiveWindow();
   Crt().writeln();
   Term().ReceiveCursor = GetCursorWord();
-  serial::TxSendString("\r");
+  SendText("\r");
   SetCursorWord(Term().InputCursor);
 }
 
 void RepeatLastLine() {
   const auto& last = Term().LastSentLine;
   if (last.empty()) return;
-  serial::TxSendString(last.str() + "\r");
+  SendText(last.str() + "\r");
   SelectReceiveWindow();
   Crt().writeln(last);
   ReturnToInput();
@@ -117,6 +125,8 @@ void ExitToDos() {
   if (const auto e = pc::dos::change_dir(Term().StartDirectory); e != pc::dos::Error::None) {
     pc::dos::runtime_error(pc::dos::runtime_number(e, pc::dos::kDiskReadError));
   }
+  settings::SaveFunctionTexts();
+  settings::ReleaseFunctionTexts();
   pc.video().set_mode(Term().startVideoMode);
   Crt().clrscr();
   screen::CursorNormal();
@@ -132,34 +142,44 @@ void ExtendedKey(unsigned char scan) {
     case 30: ToggleAlarm(); break;
     case 31: AltSnowCheck(); break;
     case 32: files::ChangeDriveDir(); break;
+    case 33: settings::EditFunctionTexts(); break;
+    case 34: settings::ChangeColours(); break;
     case 35: ShowHelp(); break;
+    case 44: serial::ShowLineStatus(); break;
     case 46: Term().RxHighlight = !Term().RxHighlight; break;
     case 50: ToggleFilter(); break;
     case 59:
       SelectReceiveWindow();
-      serial::SendByteToTnc(3);
+      SendWatched(3);
       break;
     case 60: Converse(); break;
+    case 61: settings::ChangeCommParams(); break;
     case 62: capture::ToggleCapture(); break;
     case 63: files::SendTextFile(); break;
     case 64: SendCrOnDigit(); break;
     case 66: ToggleTypeAhead(); break;
+    case 67: capture::Pageback(); break;
     case 68: files::ShowDirectory(); break;
+    case 87: capture::DumpCapture(); break;
     case 88: files::ShowFile(); break;
+    case 97:
+      capture::ClearCapture();
+      WriteMarkAndBack();
+      break;
     case 98: files::DeleteFiles(); break;
     case 99: files::SendRawFile(); break;
     case 101: ClearTypeAhead(); break;
+    case 102: settings::SendTncConfig(); break;
+    case 103: settings::SaveSettings(); break;
+    case 107: capture::DisplayCapture(); break;
     case 108: files::ToggleRxFile(); break;
     case 111: SendTypeAheadKey(); break;
     case 113: MsgMarker(false); break;
     case 117: RepeatLastLine(); break;
+    case 120: case 121: case 122: case 123: case 124:
+    case 125: case 126: case 127: case 128: case 129: settings::SendFunctionText(scan); break;
     // Commands of the other units, each wired here by its own unit:
-    // 33 EditFunctionTexts, 34 ChangeColours,
-    // 44 ShowLineStatus, 48 automatic binary send, 61 ChangeCommParams,
-    // 67 Pageback, 87 DumpCapture, 97 ClearCapture,
-    // 100 and 110 EnterPictureMode (FAX, MTV), 102 SendTncConfig,
-    // 103 SaveSettings, 107 DisplayCapture,
-    // 120-129 SendFunctionText.
+    // 48 automatic binary send, 100 and 110 EnterPictureMode (FAX, MTV).
     // Alt-W, F7, Shift-F6/F7/F9, Alt-F1/F2/F6 and unknown keys do nothing.
     default: break;
   }

@@ -7,6 +7,7 @@
 #include "terminal/core/keys.h"
 #include "terminal/core/status.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/core/tnc_send.h"
 #include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
@@ -27,12 +28,10 @@ pc::CrtConsole& Crt() { return pc::this_pc().crt(); }
 void WriteMark() { screen::WriteChars(0, 0, kMark, 1); }
 
 void StoreHistory(PString<255> line) {
-  auto& term = Term();
   int n = static_cast<int>(line.size()) / 80 + 1;
   while (n > 0) {
-    term.ReceiveHistory[term.historyNext].assign(line.view().substr(0, 80));
+    StoreHistorySlot(line.view().substr(0, 80));
     if (n > 1) line.assign(line.view().substr(80));
-    term.historyNext = static_cast<std::uint8_t>((term.historyNext + 1) % kHistorySlots);
     --n;
   }
 }
@@ -132,7 +131,7 @@ void SendTypeAhead() {
   const int lines = term.typeAheadCount < kTypeAheadSlots ? term.typeAheadCount : kTypeAheadSlots;
   for (int i = 1; i <= lines; ++i) {
     const PString<80>& slot = term.TypeAheadBuffer[i];
-    serial::TxSendString(slot);
+    SendText(slot);
     for (char c : slot.view()) {
       if (c == '\r') {
         Crt().writeln();
@@ -161,7 +160,7 @@ void HandleKey() {
       term.InputCursor = GetCursorWord();
       WriteMark();
       term.TypedLine.pop_back();
-      if (!flags.TypeAheadMode) serial::SendByteToTnc(kBs);
+      if (!flags.TypeAheadMode) SendWatched(kBs);
       break;
     case kCr:
       Crt().write(' ');
@@ -174,12 +173,9 @@ void HandleKey() {
       } else {
         Crt().write(term.TypedLine);
         Crt().write("\n\r");
-        serial::SendByteToTnc(kCr);
+        SendWatched(kCr);
         term.LastSentLine.assign(term.TypedLine.view());
-        PString<80>& slot = term.ReceiveHistory[term.historyNext];
-        slot.assign(term.RxLine.view());
-        slot.append(term.TypedLine);
-        term.historyNext = static_cast<std::uint8_t>((term.historyNext + 1) % kHistorySlots);
+        StoreHistorySlot(term.RxLine.str() + term.TypedLine.str());
         term.TypedLine.clear();
         term.ReceiveCursor = GetCursorWord();
         term.CompletedLine.clear();
@@ -189,19 +185,19 @@ void HandleKey() {
       break;
     case kXoff:
     case kXon:
-      serial::SendByteToTnc(c);
+      SendWatched(c);
       break;
     case kTab:
       do {
         if (!term.TypedLine.push_back(' ')) break;
         Crt().write(' ');
-        if (!flags.TypeAheadMode) serial::SendByteToTnc(' ');
+        if (!flags.TypeAheadMode) SendWatched(' ');
       } while (term.TypedLine.size() % 8 != 0);
       term.InputCursor = GetCursorWord();
       WriteMark();
       break;
     default:
-      if (!flags.TypeAheadMode) serial::TxSendByte(c);
+      if (!flags.TypeAheadMode) SendByte(c);
       Crt().write(static_cast<char>(c));
       term.TypedLine.push_back(static_cast<char>(c));
       if (term.TypedLine.size() > kTypedFlush) {

@@ -6,7 +6,6 @@
 #include "pc/machine.h"
 #include "terminal/capture/capture.h"
 #include "terminal/capture/printer.h"
-#include "terminal/core/builtin_settings.h"
 #include "terminal/core/images.h"
 #include "terminal/core/main_loop.h"
 #include "terminal/core/status.h"
@@ -15,6 +14,8 @@
 #include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
+#include "terminal/settings/config_file.h"
+#include "terminal/settings/function_texts.h"
 
 namespace core {
 
@@ -35,6 +36,16 @@ void DrawSeparators() {
   screen::WriteTextAttr(21, 62, " ALT H for help ", normal);
   screen::WriteCharsAttr(21, 78, 0xCD, 3, normal);
   screen::WriteText(19, 34, " RAVLIN 3.0 ");
+}
+
+// The status fields' states the settings record starts the run with.
+struct StartStates {
+  bool AlarmOn, BufferOn, PrinterOn, BlankLineFilter, TimerOn, TypeAheadMode;
+};
+
+StartStates FromRecord(const settings::ConfigRecord& r) {
+  return {r.AlarmOn != 0, r.BufferOn != 0, r.PrinterOn != 0, r.BlankLineFilter != 0, r.TimerOn != 0,
+          r.TypeAheadMode != 0};
 }
 
 // Each field is drawn by its own toggle: start from the opposite state.
@@ -79,8 +90,9 @@ void StartUp() {
   serial::Serial().OperatorContinue = true;
   Flags().TimerOn = false;
 
-  const StartStates start = UseBuiltInSettings();
-  s.SnowCheck = start.SnowCheck;
+  settings::LoadSettings();
+  s.SnowCheck = settings::Config().SnowCheck != 0;
+  const StartStates start = FromRecord(settings::Config());
   capture::PrinterOpen();
 
   if (!BannerSkipped()) ShowLogo();
@@ -91,6 +103,8 @@ void StartUp() {
 
   files::ListingInit(files::ListingStyle::Terminal);
   term.StartDirectory.assign(files::Files().CurrentDir.view());
+
+  settings::LoadFunctionTexts();
 
   for (auto& slot : term.TypeAheadBuffer) slot.clear();
   term.TypedLine.clear();

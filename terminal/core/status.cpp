@@ -5,6 +5,7 @@
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/core/tnc_send.h"
 #include "terminal/files/rx_file.h"
 #include "terminal/screen/screen.h"
 #include "terminal/serial/serial.h"
@@ -75,7 +76,7 @@ void DisconnectRecognition(std::uint8_t& c) {
     report += flags.RemoteCall.view();
     report += "\n\r";
     crt.write(report);
-    serial::SendByteToTnc(3);
+    SendWatched(3);
   } else {
     c = '\r';
     crt.write('\r');
@@ -116,9 +117,9 @@ void DisconnectTimerCheck() {
   std::string notice = "**** Timeout **** ";
   notice += flags.ClockText.view();
   pc::this_pc().crt().writeln(notice + "\n\r");
-  serial::TxSendString(notice + "\r");
+  SendText(notice + "\r");
   flags.Connected = false;
-  serial::TxSendString("\x03" "d\r");
+  SendText("\x03" "d\r");
   screen::WaitTicks(75);
 }
 

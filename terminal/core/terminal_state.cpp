@@ -28,6 +28,11 @@ void SetCursorWord(std::uint16_t word) {
   pc::this_pc().video().set_cursor(0, {static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF)});
 }
 
+void StoreHistorySlot(std::string_view text) {
+  terminal.ReceiveHistory[terminal.historyNext].assign(text);
+  terminal.historyNext = static_cast<std::uint8_t>((terminal.historyNext + 1) % kHistorySlots);
+}
+
 void SelectReceiveWindow() {
   pc::this_pc().crt().window(1, kReceiveTop, screen::kColumns, kReceiveBottom);
   SetCursorWord(terminal.ReceiveCursor);

@@ -3,6 +3,7 @@
 // typed lines, the receive history, the type-ahead buffer, the status flags
 // and the connection monitor. One set per program thread.
 #include <cstdint>
+#include <string_view>
 
 #include "terminal/screen/pstring.h"
 
@@ -61,6 +62,9 @@ void SetCursorWord(std::uint16_t word);
 constexpr std::uint16_t CursorWord(int row, int col) {
   return static_cast<std::uint16_t>(((row - 1) << 8) | (col - 1));
 }
+
+// The text (its first 80 characters) into the next slot of ReceiveHistory.
+void StoreHistorySlot(std::string_view text);
 
 void SelectReceiveWindow();
 void SelectInputWindow();

@@ -56,4 +56,13 @@ void ShowFreeSpace();
 // Empty when nothing was chosen (Ctrl-A, or Enter on an empty list).
 std::string FilePicker(char purpose);
 
+// The highlight bar over entry idx (1-based) of the listing: 14 cells from
+// one cell before the name, five names to a row from row 3.
+constexpr int kBarCells = 14;
+constexpr int BarRow(int idx) { return (idx - 1) / 5 + 3; }
+constexpr int BarCol(int idx) { return ((idx - 1) % 5) * 16 + 1; }
+// The entry an arrow key (its scan code) moves the bar to: within the row
+// and the listing, never above the first row; other keys leave it.
+int MovedSelection(int idx, std::uint8_t scan);
+
 }  // namespace files

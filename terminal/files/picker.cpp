@@ -14,11 +14,6 @@ namespace {
 constexpr char kCtrlA = 0x01;
 constexpr char kEnter = '\r';
 constexpr std::uint8_t kUp = 0x48, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D;
-constexpr int kBarCells = 14;
-
-// The bar covers one cell before a name to one cell after a 12-character one.
-int BarRow(int idx) { return (idx - 1) / 5 + 3; }
-int BarCol(int idx) { return ((idx - 1) % 5) * 16 + 1; }
 
 std::string_view PurposeText(char purpose) {
   switch (purpose) {
@@ -37,7 +32,9 @@ void ShowSelectedSize(int idx) {
   screen::WriteTextAttr(23, 45, field, screen::Screen().AttrReverse);
 }
 
-int Moved(int idx, std::uint8_t scan) {
+}  // namespace
+
+int MovedSelection(int idx, std::uint8_t scan) {
   const int count = Files().DirCount;
   switch (scan) {
     case kDown: return idx + 5 <= count ? idx + 5 : idx;
@@ -47,8 +44,6 @@ int Moved(int idx, std::uint8_t scan) {
     default: return idx;
   }
 }
-
-}  // namespace
 
 std::string FilePicker(char purpose) {
   auto& listing = Files();
@@ -73,7 +68,7 @@ std::string FilePicker(char purpose) {
     if (key == 0) {
       key = crt.readkey();
       if (listing.DirCount > 0) screen::WriteAttrs(BarRow(idx), BarCol(idx), s.AttrNormal, kBarCells);
-      idx = Moved(idx, static_cast<std::uint8_t>(key));
+      idx = MovedSelection(idx, static_cast<std::uint8_t>(key));
     }
     if (key == kCtrlA) {
       listing.PickerAborted = true;

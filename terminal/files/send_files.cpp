@@ -7,6 +7,7 @@
 #include "pc/dos/text_file.h"
 #include "pc/machine.h"
 #include "terminal/core/terminal_state.h"
+#include "terminal/core/tnc_send.h"
 #include "terminal/files/commands.h"
 #include "terminal/files/listing.h"
 #include "terminal/screen/number_text.h"
@@ -44,9 +45,9 @@ std::int32_t FileSize(const std::string& name) {
 // behind), then the line's carriage return.
 void SendLine(std::string_view line) {
   for (char c : line) {
-    if (static_cast<unsigned char>(c) > 31) serial::SendByteToTnc(static_cast<std::uint8_t>(c));
+    if (static_cast<unsigned char>(c) > 31) core::SendWatched(static_cast<std::uint8_t>(c));
   }
-  serial::SendByteToTnc(kCr);
+  core::SendWatched(kCr);
 }
 
 SendStatus SendLines(dos::TextFile& file, const std::string& name, std::int32_t remaining) {
@@ -95,7 +96,7 @@ void SendBlocks(dos::Handle h, std::uint8_t* block) {
     const auto got = dos::read_records(h, block, kBlockSize, 1);
     n = got.ok() ? got.value : 0;
     for (std::size_t i = 0; i < n; ++i) {
-      if (serial::Serial().OperatorContinue) serial::SendByteToTnc(block[i]);
+      if (serial::Serial().OperatorContinue) core::SendWatched(block[i]);
       screen::WriteChars(1, 13, ' ', 1, true);
       ++count;
       crt.write(std::to_string(count));
@@ -122,8 +123,8 @@ void SendTextFile() {
     crt.window(1, 1, screen::kColumns, 19);
     const SendStatus status = opened ? SendLines(file, name, remaining) : SendStatus::NotSent;
     dos::close_text(file);
-    serial::SendByteToTnc(kCtrlZ);
-    serial::SendByteToTnc(kCr);
+    core::SendWatched(kCtrlZ);
+    core::SendWatched(kCr);
 
     screen::CloseWindow();
     term.ReceiveCursor = cursor;

@@ -1,5 +1,13 @@
 // "LPT1": the DOS text device, raw mode, the BIOS printer service and the
 // status port, all into one host sink in the order the program sent them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "host/dos/printer_sinks.h"
 #include "pc/dos/text_file.h"
 #include "tests/dos/dos_fixture.h"
@@ -48,6 +56,8 @@ TEST_F(DosTest, PrinterToAFileReceivesEveryByteInOrder) {
     EXPECT_EQ(dos::printer_status(), Printer::kBiosReady);
     print_everything();
   });
+  pc.machine().dos().printer().set_sink(nullptr);
+  EXPECT_EQ(sink.close(), "");  // what was printed has reached the file
   EXPECT_EQ(tree.read("printer.out"), "earlier job|" + kPrinted);  // appended
 }
 
@@ -89,6 +99,81 @@ TEST_F(DosTest, NoPrinterOrAFailedOneReadsNotReady) {
     ASSERT_TRUE(lpt.ok());
     EXPECT_EQ(dos::write(lpt.value, "x", 1).error, Error::WriteFault);
   });
+}
+
+// Waits (on the wall clock, as the printer's own thread works) until pred holds.
+bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+TEST_F(DosTest, AFifoIsReadyOnlyWithAReaderAndNeverHoldsTheProgram) {
+  const std::string fifo = tree.at("printer.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  host::dos::FilePrinterSink sink(fifo);
+  pc.machine().dos().printer().set_sink(&sink);
+  run([] {
+    // Nobody reads: not ready, and a print goes nowhere at once.
+    EXPECT_EQ(pc::this_pc().in(kStatusPort) & 0x08, 0);
+    EXPECT_EQ(dos::printer_print('x'), Printer::kBiosNotReady);
+  });
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  headless::HeadlessPc second;
+  second.machine().dos().printer().set_sink(&sink);
+  second.start([] {
+    EXPECT_EQ(pc::this_pc().in(kStatusPort), Printer::kPortReady);
+    EXPECT_EQ(dos::printer_print('o'), Printer::kBiosReady);
+    EXPECT_EQ(dos::printer_print('k'), Printer::kBiosReady);
+    return 0;
+  });
+  EXPECT_EQ(second.join(), 0);
+  std::string got;
+  ASSERT_TRUE(eventually([&] {
+    char buffer[16];
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    return got.size() >= 2;
+  }));
+  EXPECT_EQ(got, "ok");
+  // The reader goes: the printer fails and stays not ready.
+  ::close(reader);
+  EXPECT_TRUE(sink.write(reinterpret_cast<const std::uint8_t*>("lost"), 4));
+  EXPECT_TRUE(eventually([&] { return !sink.ready(); }));
+  second.machine().dos().printer().set_sink(nullptr);
+  pc.machine().dos().printer().set_sink(nullptr);
+}
+
+TEST_F(DosTest, ACommandThatLagsMakesThePrinterBusyNotTheProgram) {
+  // The command reads nothing until the test lets it.
+  const std::string go = tree.at("go");
+  host::dos::PipePrinterSink sink("while [ ! -e '" + go + "' ]; do sleep 0.02; done; cat > '" + tree.at("out") + "'");
+  pc.machine().dos().printer().set_sink(&sink);
+  long taken = 0;
+  run([&] {
+    const std::string block(4096, 'p');
+    // Prints while the printer says it can take more: the pipe and the queue
+    // fill, then the printer reads busy, and no call waits for the command.
+    while (pc::this_pc().in(kStatusPort) == Printer::kPortReady && taken < (64L << 20)) {
+      auto lpt = dos::open("LPT1", dos::Access::Write);
+      ASSERT_TRUE(lpt.ok());
+      dos::set_device_info(lpt.value, (dos::device_info(lpt.value).value & 0xFF) | dos::device::kRaw);
+      ASSERT_EQ(dos::write(lpt.value, block.data(), block.size()).value, block.size());
+      dos::close(lpt.value);
+      taken += static_cast<long>(block.size());
+    }
+    EXPECT_EQ(dos::printer_print('x'), Printer::kBiosNotReady);
+  });
+  EXPECT_LT(taken, 64L << 20);
+  tree.write("go", "");
+  EXPECT_TRUE(eventually([&] { return sink.ready(); }));
+  pc.machine().dos().printer().set_sink(nullptr);
+  EXPECT_EQ(sink.close(std::chrono::seconds(10)), "");
+  EXPECT_EQ(static_cast<long>(tree.read("out").size()), taken);
 }
 
 TEST(PrinterChoice, ParsesTheSettingsValue) {

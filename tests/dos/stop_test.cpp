@@ -90,9 +90,22 @@ TEST(DosStop, DrivesAndPrinterFollowTheSettings) {
   EXPECT_EQ(to_file.code, 0) << to_file.err;
   EXPECT_EQ(e.read("p.out"), "printed");
 
-  const Outcome pages = run_program(start.path(), {"files", "--lpt1=pages:" + e.path()});
-  EXPECT_EQ(pages.code, 2);
-  EXPECT_NE(pages.err.find("not available yet"), std::string::npos) << pages.err;
+  // Pages into a directory made for them, and a word at the end on where they went.
+  const Outcome pages =
+      run_program(start.path(), {"files", "--drive-e=" + e.path(), "--lpt1=pages:" + e.at("pages"), "--paper=a4"});
+  EXPECT_EQ(pages.code, 0) << pages.err;
+  EXPECT_TRUE(e.exists("pages/page-0001.png"));
+  EXPECT_FALSE(e.exists("pages/page-0002.png"));
+  EXPECT_TRUE(e.exists("pages/pages.pdf"));
+  EXPECT_NE(pages.err.find("printer: 1 page in " + e.at("pages") + ": page-0001.png and pages.pdf"), std::string::npos)
+      << pages.err;
+
+  const Outcome bad_paper = run_program(start.path(), {"files", "--lpt1=pages:" + e.at("pages"), "--paper=wide"});
+  EXPECT_EQ(bad_paper.code, 2);
+  e.write("plain", "");
+  const Outcome not_a_dir = run_program(start.path(), {"files", "--lpt1=pages:" + e.at("plain")});
+  EXPECT_EQ(not_a_dir.code, 1);
+  EXPECT_NE(not_a_dir.err.find("not a directory"), std::string::npos) << not_a_dir.err;
 
   const Outcome no_dir = run_program(start.path(), {"files", "--drive-f=" + e.at("missing")});
   EXPECT_EQ(no_dir.code, 2);

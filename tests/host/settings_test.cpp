@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "host/settings.h"
 
@@ -102,6 +104,56 @@ TEST_F(Settings, AMissingExplicitFileIsAnError) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(f.parse({"--config=/nonexistent/x.ini"}), 2);
   ::testing::internal::GetCapturedStderr();
+}
+
+// What stands at the default path when it is no settings file: each is one
+// line naming it and status 2, read without blocking or spinning.
+struct NotAFile {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;
+  const char* says;
+};
+
+void PrintTo(const NotAFile& c, std::ostream* os) { *os << c.name; }
+
+class NotASettingsFile : public Settings, public ::testing::WithParamInterface<NotAFile> {};
+
+TEST_P(NotASettingsFile, IsOneLineAndCodeTwo) {
+  std::filesystem::create_directories(dir_ / "tnc-suite");
+  const auto path = dir_ / "tnc-suite" / "settings.ini";
+  GetParam().make(path);
+  Fixture f;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(f.parse({}), 2);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "ravlin: cannot read settings file '" + path.string() + "': " + GetParam().says + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotASettingsFile,
+    ::testing::Values(
+        NotAFile{"fifo", [](const auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        NotAFile{"device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "not a regular file"},
+        NotAFile{"directory", [](const auto& p) { std::filesystem::create_directory(p); }, "a directory, not a file"},
+        NotAFile{"link_loop", [](const auto& p) { std::filesystem::create_symlink(p.filename(), p); },
+                 "Too many levels of symbolic links"},
+        NotAFile{"too_large",
+                 [](const auto& p) { std::ofstream(p) << "[all]\n" << std::string(70 * 1024, ';') << "\n"; },
+                 "larger than 64 KiB"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Settings, DevNullIsNoSettings) {
+  Fixture f;
+  EXPECT_EQ(f.parse({"--config=/dev/null"}), std::nullopt);
+}
+
+TEST_F(Settings, ALinkToARegularFileIsRead) {
+  std::filesystem::create_directories(dir_ / "tnc-suite");
+  const std::string ini = write_ini("[all]\nadapter=cga\n");
+  std::filesystem::create_symlink(ini, dir_ / "tnc-suite" / "settings.ini");
+  Fixture f;
+  EXPECT_EQ(f.parse({}), std::nullopt);
+  EXPECT_EQ(f.adapter, "cga");
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // and its answers to bad usage and bad files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,6 +171,8 @@ TEST_F(Pic2Png, BadUsageAndBadFiles) {
   const Case cases[] = {
       {{}, 2, "no input file"},
       {{"--bogus=1", fax}, 2, "unknown option --bogus"},
+      {{"--bogus", fax}, 2, "unknown option --bogus"},
+      {{"-x", fax}, 2, "unknown option -x"},
       {{"--format=jpeg", fax}, 2, "bad value for --format"},
       {{"--levels=3", fax}, 2, "bad value for --levels"},
       {{"--mode=7", fax}, 2, "bad value for --mode"},
@@ -174,7 +180,9 @@ TEST_F(Pic2Png, BadUsageAndBadFiles) {
       {{fax, Path("a.png"), Path("b.png")}, 2, "too many files"},
       {{text}, 2, "unknown extension '.txt'"},
       {{"--format=fax", fax, fax}, 2, "would replace the input"},
-      {{Path("MISSING.FAX")}, 1, "cannot open it"},
+      {{Path("MISSING.FAX")}, 1, "MISSING.FAX: No such file or directory"},
+      {{"--", Path("-MISSING.FAX")}, 1, "-MISSING.FAX: No such file or directory"},
+      {{"--format=fax", Path("")}, 1, ": Is a directory"},
       {{shortScreen}, 1, "must be 16384 bytes"},
       {{notFax}, 1, "none of the expected ones"},
       {{fax, Path("no/such/dir/out.png")}, 1, "out.png"},
@@ -190,6 +198,76 @@ TEST_F(Pic2Png, BadUsageAndBadFiles) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out().find("Usage: pic2png"), std::string::npos);
   EXPECT_TRUE(err().empty());
+}
+
+TEST_F(Pic2Png, NeverWritesOverItsInput) {
+  const std::vector<uint8_t> bytes = WriteFaxFile({{*MakeGraphicsLine(std::vector<DotColumn>(0x58, 0))}, {}});
+  const std::string fax = Write("A.FAX", bytes);
+  fs::create_symlink(fax, Path("link.png"));
+  fs::create_hard_link(fax, Path("hard.png"));
+  const std::string dotted = (fs::path(fax).parent_path() / "." / "A.FAX").string();
+  for (const std::string& output : {dotted, Path("link.png"), Path("hard.png")}) {
+    EXPECT_EQ(Run({"--format=fax", fax, output}), 2) << output;
+    EXPECT_NE(err().find("would replace the input"), std::string::npos) << err();
+  }
+  std::ifstream in(fax, std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), bytes);
+}
+
+TEST_F(Pic2Png, ReplacesTheOutputWholeAndLeavesNothingBeside) {
+  const std::string fax = Write("A.FAX", WriteFaxFile({{*MakeGraphicsLine(std::vector<DotColumn>(0x58, 0))}, {}}));
+  const std::string old = Write("old.png", {'o', 'l', 'd'});
+  fs::create_symlink("old.png", Path("latest.png"));
+  // Through a link: the file it leads to gets the picture, the link stays.
+  ASSERT_EQ(Run({fax, Path("latest.png")}), 0) << err();
+  EXPECT_TRUE(fs::is_symlink(Path("latest.png")));
+  ExpectPng(old, 0x58, 6, [](int, int) { return Rgb{255, 255, 255}; });
+  // A target that cannot be replaced stays as it is.
+  fs::create_directory(Path("taken.png"));
+  EXPECT_EQ(Run({fax, Path("taken.png")}), 1);
+  EXPECT_NE(err().find("taken.png: Is a directory"), std::string::npos) << err();
+  EXPECT_TRUE(fs::is_directory(Path("taken.png")));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Path(""))) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.FAX", "latest.png", "old.png", "taken.png"}));
+}
+
+// The real program, with a file size limit that stops it halfway through
+// the PNG: the picture that was there before is still there.
+TEST_F(Pic2Png, AWriteCutShortLeavesTheOldPicture) {
+  std::vector<DotColumn> columns(0x58);
+  for (size_t x = 0; x < columns.size(); ++x) columns[x] = static_cast<DotColumn>((x * 29) % 64);
+  FaxFile file;
+  for (int line = 0; line < 200; ++line) file.lines.push_back(*MakeGraphicsLine(columns));
+  const std::string fax = Write("BIG.FAX", WriteFaxFile(file));
+  const std::string old = Write("BIG.png", {'o', 'l', 'd'});
+  int err_pipe[2];
+  ASSERT_EQ(::pipe(err_pipe), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(err_pipe[1], STDERR_FILENO);
+    ::close(err_pipe[0]);
+    ::close(err_pipe[1]);
+    const rlimit limit{200, 200};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
+    ::execl(PIC2PNG_PATH, "pic2png", fax.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(err_pipe[1]);
+  std::string message;
+  char chunk[256];
+  for (ssize_t n; (n = ::read(err_pipe[0], chunk, sizeof chunk)) > 0;) message.append(chunk, static_cast<size_t>(n));
+  ::close(err_pipe[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(message.starts_with("pic2png: " + old + ": ")) << message;
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  std::ifstream in(old, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("")), fs::directory_iterator()), 2) << "no temporary file left";
 }
 
 }  // namespace

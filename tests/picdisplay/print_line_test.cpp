@@ -172,4 +172,33 @@ TEST(PrintGraphicsLineOnThePc, PrinterGoingOffLineEndsTheLine) {
   EXPECT_EQ(midLine.bytes.size(), 40u);
 }
 
+// Port 1 answers "no error" here, so a PrinterReady that read base + 1 with no
+// printer in the BIOS table would call the printer ready.
+class ReadyLooking final : public pc::PortDevice {
+ public:
+  std::uint8_t in(std::uint16_t) override { return 0xFF; }
+  void out(std::uint16_t, std::uint8_t) override {}
+};
+
+TEST(PrinterReadyOnThePc, NoPortInTheBiosTableIsNotReady) {
+  headless::HeadlessPc pc;
+  SinkPrinter sink;
+  pc.machine().dos().printer().set_sink(&sink);
+  ReadyLooking port1;
+  pc.machine().ports().attach(1, 1, &port1);
+  std::vector<bool> ready;
+  pc.start([&] {
+    auto& memory = pc::this_pc().memory();
+    ready.push_back(PrinterReady());
+    const std::uint16_t base = memory.peekw(pc::bda::kSegment, pc::bda::kLptBase);
+    memory.pokew(pc::bda::kSegment, pc::bda::kLptBase, 0);
+    ready.push_back(PrinterReady());
+    memory.pokew(pc::bda::kSegment, pc::bda::kLptBase, base);
+    return 0;
+  });
+  EXPECT_EQ(pc.join(), 0);
+  pc.machine().ports().detach(&port1);
+  EXPECT_EQ(ready, (std::vector<bool>{true, false}));
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
 // The real ravlin in a pty, read back through a terminal emulator.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/serial/ser2net.h"
 #include "tests/terminal/program_in_pty.h"
 #include "tests/terminal/tncsim_process.h"
 
@@ -25,6 +30,9 @@ class RavlinInPty : public ProgramInPty {
  public:
   explicit RavlinInPty(std::vector<std::string> options)
       : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options))) {}
+  // In a directory the test keeps, in a terminal of rows rows.
+  RavlinInPty(std::vector<std::string> options, const std::filesystem::path& dir, int rows)
+      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options)), dir, rows) {}
 
  private:
   static std::vector<std::string> with_banner_off(std::vector<std::string> options) {
@@ -69,7 +77,8 @@ TEST(RavlinEndToEnd, StartScreenClockAndExit) {
 }
 
 // A working station: the start screen, "cmd:" after F1, a connect to the
-// robot with its remote call and the timer notice, a line echoed, Alt-Q.
+// robot with its remote call and the timer notice, the typed command shown
+// once, a line echoed, Alt-Q.
 void WorkingStation(RavlinInPty& p) {
   ASSERT_TRUE(p.wait_for("ALT H for help"));
   EXPECT_EQ(p.row(19), kRow19);
@@ -80,6 +89,9 @@ void WorkingStation(RavlinInPty& p) {
   ASSERT_TRUE(p.wait_for("cmd:")) << p.row(1);
   p.type("C ROBOT\r");
   ASSERT_TRUE(p.wait_for("*** CONNECTED to ROBOT")) << p.row(2);
+  // The program shows what it types; the station adds no echo of its own.
+  EXPECT_TRUE(p.probe.screen_contains("cmd:C ROBOT"));
+  EXPECT_FALSE(p.probe.screen_contains("C ROBOTC ROBOT"));
   ASSERT_TRUE(p.wait_for(" Disconnect Timer is Now Active on ROBOT"));
   p.type("hello robot\r");
   ASSERT_TRUE(p.wait_for("ROBOT> hello robot"));
@@ -110,6 +122,88 @@ TEST(RavlinEndToEnd, WorksWithTncsimOnAPty) {
   TncsimOnPty tncsim;
   ASSERT_FALSE(tncsim.path().empty());
   RavlinInPty p({"--com3=" + tncsim.path()});
+  WorkingStation(p);
+}
+
+// A printer on a FIFO: without a reader it reads as not ready and the
+// program, its keys and the host key go on; with one, received text reaches it.
+class FifoPrinter {
+ public:
+  FifoPrinter() {
+    dir_ = std::filesystem::temp_directory_path() / ("ravlin-fifo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "printer").string();
+    mkfifo(path_.c_str(), 0600);
+  }
+  ~FifoPrinter() {
+    if (reader_ >= 0) close(reader_);
+    std::filesystem::remove_all(dir_);
+  }
+  const std::string& path() const { return path_; }
+  void open_reader() { reader_ = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+  // Reads what the printer receives until it holds text; false on the time-out.
+  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (got_.find(text) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      pollfd p{reader_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buffer[256];
+      const ssize_t n = read(reader_, buffer, sizeof buffer);
+      if (n > 0) got_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  const std::string& got() const { return got_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+  int reader_ = -1;
+  std::string got_;
+};
+
+TEST(RavlinEndToEnd, AFifoPrinterWithoutAReaderIsNotReadyAndNothingFreezes) {
+  FifoPrinter fifo;
+  {
+    RavlinInPty p({"--com3=none", "--lpt1=file:" + fifo.path()});
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    p.type("p");  // Alt-P
+    ASSERT_TRUE(p.wait_for("**** Printer Not Ready ***")) << p.row(1);
+    p.type("q");  // the host key, then q
+    const int status = p.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+  }
+  RavlinInPty p({"--com3=none", "--lpt1=file:" + fifo.path()});
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type("p");
+  ASSERT_TRUE(p.wait_for("**** Printer Not Ready ***"));
+  p.type("q");  // Alt-Q
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(RavlinEndToEnd, AFifoPrinterWithAReaderGetsTheEcho) {
+  FifoPrinter fifo;
+  fifo.open_reader();
+  RavlinInPty p({"--lpt1=file:" + fifo.path()});
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type("p");   // Alt-P: the echo on
+  p.type("OP");  // F1: "cmd:" comes back
+  ASSERT_TRUE(p.wait_for("cmd:"));
+  EXPECT_FALSE(p.probe.screen_contains("Not Ready"));
+  EXPECT_TRUE(fifo.wait_for("cmd:")) << fifo.got();
+  p.type("q");
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(RavlinEndToEnd, WorksWithTncsimBehindANetworkSerialServer) {
+  TncsimOnPty tncsim;
+  ASSERT_FALSE(tncsim.path().empty());
+  serial_test::Ser2net server(tncsim.path(), serial_test::Ser2net::Accepter::ComPort);
+  ASSERT_TRUE(server.start());
+  RavlinInPty p({"--com3=" + server.url()});
   WorkingStation(p);
 }
 
@@ -156,6 +250,105 @@ TEST(RavlinEndToEnd, SendsATextFileAndCapturesWhatComesBack) {
   p.type("\033q");  // Alt-Q
   const int status = p.wait_exit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Ctrl-F9 with the built-in simulator: each line of the command file goes
+// out after a "cmd:" and the simulator takes it.
+TEST(RavlinEndToEnd, CtrlF9ConfiguresTheBuiltInSimulator) {
+  RavlinInPty p({});
+  std::ofstream(p.dir() / "CONFIG.TNC") << "MYCALL QX9ZZZ\r\nECHO ON\r\n";
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type("\033[20;5~");  // Ctrl-F9
+  ASSERT_TRUE(p.wait_for(" Sending configuration to TNC  -- Stand by "));
+  ASSERT_TRUE(p.wait_until([&] { return !p.probe.screen_contains(" Sending configuration to TNC"); }));
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  EXPECT_FALSE(p.probe.screen_contains("No cmd: prompt"));
+  p.type("MYCALL\r");  // the TNC is left in command mode
+  ASSERT_TRUE(p.wait_for("MYCALL QX9ZZZ")) << p.row(1) << "\n" << p.row(2);
+  p.type("\033q");
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The pty path the host announces below the PC's screen.
+std::string AnnouncedPty(RavlinInPty& p) {
+  const std::string marker = "connect the TNC side to ";
+  if (!p.wait_for(marker)) return {};
+  for (int r = 26; r <= 30; ++r) {
+    const std::string text = p.row(r);
+    const auto at = text.find(marker);
+    if (at == std::string::npos) continue;
+    std::string path = text.substr(at + marker.size());
+    return path.substr(0, path.find(' '));
+  }
+  return {};
+}
+
+speed_t PtySpeed(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return 0;
+  termios t{};
+  const speed_t speed = tcgetattr(fd, &t) == 0 ? cfgetospeed(&t) : 0;
+  ::close(fd);
+  return speed;
+}
+
+// F3 reprograms the UART and the pty follows at once; Ctrl-F10 keeps the new
+// speed, so the next start opens the port with it.
+TEST(RavlinEndToEnd, F3SetsThePtySpeedAndTheSavedSettingsKeepIt) {
+  const terminal_test::ScratchDir scratch;
+  const std::filesystem::path& dir = scratch.path();
+  {
+    RavlinInPty p({"--com3=pty"}, dir, 30);
+    const std::string path = AnnouncedPty(p);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    // A new pty starts at 9600; the program opens it at 4800.
+    EXPECT_TRUE(p.wait_until([&] { return PtySpeed(path) == B4800; }, 5s)) << PtySpeed(path);
+    p.type("\033OR");  // F3
+    ASSERT_TRUE(p.wait_for(" CHANGE COMM PARAMETERS "));
+    p.type("1111");  // round the ports back to 3, so the record holds it
+    p.type("2222222");  // 4800, 9600, 110, 150, 300, 1200, 1800: 2400
+    ASSERT_TRUE(p.wait_for("2. Current Baudrate: 2400"));
+    p.type("\r");
+    ASSERT_TRUE(p.wait_until([&] { return !p.probe.screen_contains(" CHANGE COMM PARAMETERS "); }));
+    EXPECT_TRUE(p.wait_until([&] { return PtySpeed(path) == B2400; }, 5s)) << PtySpeed(path);
+    p.type("\033[21;5~");  // Ctrl-F10
+    ASSERT_TRUE(p.wait_until([&] { return std::filesystem::exists(dir / "RAVLIN.CNF"); }, 5s));
+    ASSERT_TRUE(p.wait_until([&] { return !p.probe.screen_contains("Saving current configuration"); }));
+    p.type("\033q");
+    const int status = p.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir / "RAVLIN.CNF"), 78u);
+  {
+    RavlinInPty p({"--com3=pty"}, dir, 30);
+    const std::string path = AnnouncedPty(p);
+    ASSERT_FALSE(path.empty());
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    EXPECT_TRUE(p.wait_until([&] { return PtySpeed(path) == B2400; }, 5s)) << PtySpeed(path);
+    p.type("\033q");
+    p.wait_exit();
+  }
+}
+
+TEST(RavlinEndToEnd, PagesPrinterGetsTheEchoAndSaysWhereThePagesWent) {
+  const auto dir = std::filesystem::temp_directory_path() / ("ravlin-pages-" + std::to_string(::getpid()));
+  {
+    RavlinInPty p({"--lpt1=pages:" + dir.string()});
+    ASSERT_TRUE(p.wait_for("ALT H for help"));
+    p.type("\033p");   // Alt-P: the echo on
+    p.type("\033OP");  // F1: "cmd:" comes back and is printed
+    ASSERT_TRUE(p.wait_for("cmd:"));
+    EXPECT_FALSE(p.probe.screen_contains("Not Ready"));
+    p.type("\033q");
+    const int status = p.wait_exit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(p.probe.screen_contains("printer: 1 page in " + dir.string() + ": page-0001.png and pages.pdf"));
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-0001.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "pages.pdf"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -18,6 +18,22 @@ void ScriptedLine::set_cts(bool on) {
   notify();
 }
 
+void ScriptedLine::set_dsr(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    dsr_ = on;
+  }
+  notify();
+}
+
+void ScriptedLine::set_cd(bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    cd_ = on;
+  }
+  notify();
+}
+
 void ScriptedLine::stop_reading_after(std::size_t n) {
   std::lock_guard lock(mutex_);
   until_stop_ = n;
@@ -83,7 +99,8 @@ void ScriptedLine::send(std::uint8_t byte) {
 
 std::uint8_t ScriptedLine::modem_lines() {
   std::lock_guard lock(mutex_);
-  return static_cast<std::uint8_t>((cts_ ? pc::modem::kCts : 0) | pc::modem::kDsr | pc::modem::kCd);
+  return static_cast<std::uint8_t>((cts_ ? pc::modem::kCts : 0) | (dsr_ ? pc::modem::kDsr : 0) |
+                                   (cd_ ? pc::modem::kCd : 0));
 }
 
 FakeUart::FakeUart(pc::Machine& machine, std::uint16_t base, int irq) : machine_(machine), base_(base), irq_(irq) {

@@ -19,6 +19,8 @@ class ScriptedLine final : public pc::SerialLine {
  public:
   void push(std::string_view bytes);
   void set_cts(bool on);
+  void set_dsr(bool on);
+  void set_cd(bool on);
   // A peer that stops taking data: CTS goes off once n more bytes came.
   void stop_reading_after(std::size_t n);
   std::string sent();
@@ -40,7 +42,7 @@ class ScriptedLine final : public pc::SerialLine {
   std::deque<std::uint8_t> rx_;
   std::string sent_;
   pc::LineFormat format_;
-  bool cts_ = true;
+  bool cts_ = true, dsr_ = true, cd_ = true;
   std::size_t until_stop_ = 0;  // 0: reads on
   bool dtr_ = false, rts_ = false;
 };
@@ -85,6 +87,24 @@ class RecordingPrinter final : public pc::dos::PrinterSink {
   std::mutex mutex_;
   std::string printed_;
   bool ready_ = false;
+};
+
+// The speaker's tones, in the order they started.
+class ToneLog final : public pc::SoundSink {
+ public:
+  void tone(unsigned hz) override {
+    std::lock_guard lock(mutex_);
+    tones_.push_back(hz);
+  }
+  void silence() override {}
+  std::vector<unsigned> tones() {
+    std::lock_guard lock(mutex_);
+    return tones_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<unsigned> tones_;
 };
 
 }  // namespace ravlin_test

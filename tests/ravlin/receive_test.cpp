@@ -44,23 +44,6 @@ TEST_F(Terminal, TabExpandsToColumnNine) {
   EXPECT_EQ(OnPc([] { return static_cast<int>(core::Term().lineIndex); }), 9);
 }
 
-class ToneLog final : public pc::SoundSink {
- public:
-  void tone(unsigned hz) override {
-    std::lock_guard lock(mutex_);
-    tones_.push_back(hz);
-  }
-  void silence() override {}
-  std::vector<unsigned> tones() {
-    std::lock_guard lock(mutex_);
-    return tones_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<unsigned> tones_;
-};
-
 TEST_F(Terminal, BellBeepsIsNotShownAndIsKept) {
   Start();
   ToneLog sound;

@@ -196,8 +196,11 @@ TEST(ScreenKeys, ReadKeyCodeNeverWaits) {
     return 0;
   });
   pc.settle();
-  pc.key(pc::scan::f(1));
-  pc.type("x");
+  // Both keys at one moment of the clock: the program cannot read between them.
+  pc.clock().schedule(pc.clock().now(), [&] {
+    pc.key(pc::scan::f(1));
+    pc.type("x");
+  });
   pc.join();
   ASSERT_EQ(codes.size(), 3u);
   EXPECT_EQ(codes[0].length, 0);

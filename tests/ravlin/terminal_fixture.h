@@ -1,7 +1,9 @@
 #pragma once
 // The whole terminal program on a headless PC: its UART on COM3 with a
-// scripted cable, drive C: on a temporary tree (current directory C:\RADIO)
-// and a printer that records what it gets.
+// scripted cable (and one on COM1, where the settings file's defaults put
+// it), drive C: on a temporary tree (current directory C:\RADIO) and a
+// printer that records what it gets. Start again for the next run on the
+// same tree.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,6 +27,7 @@ class Terminal : public headless::ProgramFixture {
  protected:
   void Start(std::vector<std::string> args = {"B"}, pc::Micros time_of_day = At(12, 0),
              std::size_t heap_bytes = pc::Heap::kDefaultBudget) {
+    Stop();
     pc_ = std::make_unique<headless::HeadlessPc>(
         headless::Options{.heap_bytes = heap_bytes, .start_time_of_day = time_of_day});
     ports_ = std::make_unique<pc::SerialPorts>(pc_->machine());
@@ -36,9 +39,18 @@ class Terminal : public headless::ProgramFixture {
     pc_->machine().dos().change_dir("\\RADIO");
     pc_->machine().dos().printer().set_sink(&printer);
     ports_->com(3).connect(&line);
+    ports_->com(1).connect(&line1);
     pc_->machine().set_args(std::move(args));
     pc_->start([] { return core::RavlinMain(); });
     ASSERT_TRUE(pc_->settle());
+  }
+  void TearDown() override { Stop(); }
+  // Ends the program (as a host request would) and lets go of its PC.
+  void Stop() {
+    ProgramFixture::TearDown();
+    drives_.reset();
+    ports_.reset();
+    pc_.reset();
   }
   // A drive of the test's own, mounted when the program starts.
   void AddDrive(char letter, std::unique_ptr<pc::dos::FileSystem> fs) { more_drives_.emplace_back(letter, std::move(fs)); }
@@ -50,6 +62,7 @@ class Terminal : public headless::ProgramFixture {
     ASSERT_TRUE(pc_->settle());
   }
   ScriptedLine line;
+  ScriptedLine line1;
   RecordingPrinter printer;
   headless::TempTree tree;
 

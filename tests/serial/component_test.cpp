@@ -10,6 +10,7 @@
 #include "host/serial/sim_line.h"
 #include "pc/uart.h"
 #include "tests/serial/host_support.h"
+#include "tests/serial/ser2net.h"
 #include "tests/serial/uart_driver.h"
 #include "tests/support/headless.h"
 
@@ -248,6 +249,15 @@ TEST_F(ComponentFixture, SimulatorFollowsRtsAndShowsItsRoomAsCts) {
   EXPECT_EQ(received_while_low, 0u);
   EXPECT_EQ(msr_full & 0x10, 0);
   EXPECT_EQ(msr_room & 0x10, 0x10);
+}
+
+TEST_F(ComponentFixture, NetworkPortsAreParsedAndAnAbsentServerIsAOneLineError) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(start("", {"--com3=tcp:tnc.local"}), "parse 2");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("HOST:PORT"), std::string::npos);
+  const std::string port = std::to_string(serial_test::free_tcp_port());
+  EXPECT_EQ(start("[all]\ncom3=rfc2217://127.0.0.1:" + port + "\n", {}),
+            "COM3: 127.0.0.1:" + port + ": Connection refused");
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "host/serial/device_line.h"
-#include "host/serial/notices.h"
 #include "host/signals.h"
 #include "pc/uart.h"
 #include "tests/serial/host_support.h"
@@ -51,8 +50,7 @@ struct DeviceFixture : ::testing::Test {
   std::string link;
   std::string lock_dir;
   std::unique_ptr<PtyPair> device = std::make_unique<PtyPair>();
-  std::mutex notices_mutex;
-  std::vector<std::string> notices;
+  serial_test::NoticeLog notices;
 
   void SetUp() override {
     ASSERT_FALSE(dir.path.empty());
@@ -62,12 +60,7 @@ struct DeviceFixture : ::testing::Test {
     mkdir(lock_dir.c_str(), 0755);
     link = dir.path + "/by-id/usb-Fake_TNC_0001-if00-port0";
     point_link(device->slave);
-    host::serial::set_notice_sink([this](const std::string& line) {
-      std::lock_guard lock(notices_mutex);
-      notices.push_back(line);
-    });
   }
-  void TearDown() override { host::serial::set_notice_sink({}); }
 
   void point_link(const std::string& target) {
     const std::string temp = link + ".new";
@@ -80,11 +73,6 @@ struct DeviceFixture : ::testing::Test {
   }
   std::unique_ptr<DeviceLine> open_line(std::string& error) {
     return DeviceLine::open({"COM1", link, lock_dir}, error);
-  }
-  int notices_with(const std::string& text) {
-    std::lock_guard lock(notices_mutex);
-    return static_cast<int>(std::count_if(notices.begin(), notices.end(),
-                                          [&](const std::string& n) { return n.find(text) != std::string::npos; }));
   }
 };
 
@@ -165,7 +153,6 @@ struct WiredDevice : DeviceFixture {
       pc.join(10s);
     }
     ports.com(1).connect(nullptr);
-    DeviceFixture::TearDown();
   }
   bool started = false;  // a program ran (and must be joined)
 };
@@ -240,8 +227,8 @@ TEST_F(WiredDevice, RemovedDeviceActsAsNothingUntilItComesBack) {
 
   EXPECT_EQ(got, "onetwo");
   EXPECT_EQ(msr_gone, 0x0B);  // CTS, DSR and CD gone with it, each change seen
-  EXPECT_EQ(notices_with("went away"), 1);
-  EXPECT_EQ(notices_with("is back"), 1);
+  EXPECT_EQ(notices.count("went away"), 1);
+  EXPECT_EQ(notices.count("is back"), 1);
   EXPECT_EQ(serial_test::read_exactly(back->master, 1), "!");  // what was sent meanwhile is gone
 }
 

@@ -5,8 +5,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
+
+#include "host/serial/notices.h"
 
 namespace serial_test {
 
@@ -41,6 +44,26 @@ ScratchDir::ScratchDir() {
 ScratchDir::~ScratchDir() {
   std::error_code ec;
   if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
+
+NoticeLog::NoticeLog() {
+  host::serial::set_notice_sink([this](const std::string& line) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(line);
+  });
+}
+
+NoticeLog::~NoticeLog() { host::serial::set_notice_sink({}); }
+
+int NoticeLog::count(const std::string& part) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(
+      std::count_if(lines_.begin(), lines_.end(), [&](const std::string& n) { return n.find(part) != std::string::npos; }));
+}
+
+std::vector<std::string> NoticeLog::all() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
 }
 
 std::string read_exactly(int fd, std::size_t n, std::chrono::milliseconds timeout) {

@@ -3,7 +3,9 @@
 // time-out, pty pairs standing in for peers and devices, scratch folders.
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace serial_test {
 
@@ -27,6 +29,22 @@ struct ScratchDir {
   std::string path;
   ScratchDir();
   ~ScratchDir();
+};
+
+// Takes the serial backends' notices while it lives.
+class NoticeLog {
+ public:
+  NoticeLog();
+  ~NoticeLog();
+  NoticeLog(const NoticeLog&) = delete;
+  NoticeLog& operator=(const NoticeLog&) = delete;
+  // How many contain part.
+  int count(const std::string& part) const;
+  std::vector<std::string> all() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
 };
 
 // Reads from fd (non-blocking) until n bytes came or the time-out passes.

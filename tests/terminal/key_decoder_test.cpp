@@ -145,6 +145,7 @@ const Case kHostPrefix[] = {
     {"Ctrl-] itself", "\035\035", keys({{0x1D, 0x1B}})},
     {"the host key", "\035q", {{KeyEvent::Kind::HostExit, {}}}},
     {"save the screen", "\035p", {{KeyEvent::Kind::SaveScreen, {}}}},
+    {"show the notices again", "\035n", {{KeyEvent::Kind::ShowNotices, {}}}},
     {"an unknown command is dropped", "\035zk", keys({scan::typed('k')})},
     {"a modifier then a non-digit is dropped", "\035sxk", keys({scan::typed('k')})},
     {"Esc leaves the prefix and counts", "\035\033OP", keys({scan::f(1)})},

@@ -110,14 +110,32 @@ TEST_F(ScreenOnPty, EightColourTerminalShowsBrightAsBold) {
   }
 }
 
-TEST_F(ScreenOnPty, NoticesWithoutRoomArePrintedAtTheEnd) {
+// At exactly 80 x 25 a notice goes over the bottom row for a few seconds;
+// the PC's cells there come back, and the host key shows it again.
+TEST_F(ScreenOnPty, NoticesWithoutRoomShowOverTheBottomRowForAWhile) {
   open();
+  put(24, 0, 'X', 0x07);
+  put(23, 0, 'Y', 0x07);
+  present();
   screen_.add_notice("COM3 is connected to /dev/pts/9");
   present();
+  EXPECT_EQ(probe_->row_text(24).substr(0, 32), " COM3 is connected to /dev/pts/9");
+  EXPECT_EQ(probe_->ch(23, 0), U'Y');
+  put(24, 1, 'Z', 0x07);  // the PC writes under the notice meanwhile
+  present();
+  EXPECT_EQ(probe_->row_text(24).substr(0, 32), " COM3 is connected to /dev/pts/9");
+  clock_.set_horizon(clock_.now() + 4'000'000);
+  ASSERT_TRUE(clock_.settle(std::chrono::seconds(5)));
+  present();
   EXPECT_FALSE(probe_->screen_contains("COM3"));
+  EXPECT_EQ(probe_->row_text(24).substr(0, 3), "XZ ");
+  screen_.show_notices_again();
+  present();
+  EXPECT_EQ(probe_->row_text(24).substr(0, 32), " COM3 is connected to /dev/pts/9");
+  // Shown while the program ran: not printed again at the end.
   testing::internal::CaptureStderr();
   screen_.close();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "COM3 is connected to /dev/pts/9\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ScreenOnPty, GraphicsModesLeaveTheTextAlone) {

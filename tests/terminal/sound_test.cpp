@@ -44,19 +44,30 @@ TEST(SquareWave, SilentWhenOffOrTooHighToPlay) {
   EXPECT_EQ(wave.frequency(), 0u);
 }
 
-TEST(BellSound, RingsOncePerToneStart) {
+TEST(BellSound, RingsOncePerSound) {
   int rings = 0;
-  host::BellSound bell([&] { ++rings; });
+  pc::Micros now = 0;
+  host::BellSound bell([&] { ++rings; }, [&] { return now; });
   bell.tone(440);
   EXPECT_EQ(rings, 1);
   bell.tone(880);  // a melody goes on: the bell has no pitch
   EXPECT_EQ(rings, 1);
+  // Notes with short pauses between them are one sound.
+  for (int note = 0; note < 8; ++note) {
+    now += 100'000;
+    bell.tone(0);
+    now += 50'000;
+    bell.tone(500 + 100 * note);
+  }
+  EXPECT_EQ(rings, 1);
   bell.silence();
+  now += host::BellSound::kSoundGap;  // a real silence: the next sound rings
   bell.tone(440);
   EXPECT_EQ(rings, 2);
   bell.tone(0);
+  now += host::BellSound::kSoundGap - 1;
   bell.tone(1000);
-  EXPECT_EQ(rings, 3);
+  EXPECT_EQ(rings, 2);
 }
 
 template <typename Pred>

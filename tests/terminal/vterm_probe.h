@@ -32,6 +32,7 @@ class VtermProbe {
   VTermScreenCell cell(int row, int col);  // 0-based
   char32_t ch(int row, int col);           // an empty cell reads as a space
   std::string row_text(int row);           // UTF-8
+  int rows() const { return rows_; }
   bool screen_contains(const std::string& text);
   VTermPos cursor();
 
@@ -39,6 +40,7 @@ class VtermProbe {
   int cursor_shape() const { return cursor_shape_; }  // VTERM_PROP_CURSORSHAPE_*
   bool alt_screen() const { return alt_screen_; }
   bool ended() const { return ended_; }
+  int bells() const { return bells_; }  // BELs received so far
   void feed(const std::string& bytes);
 
  private:
@@ -47,11 +49,13 @@ class VtermProbe {
 
   VTerm* vt_;
   VTermScreen* screen_;
+  int rows_;
   int cols_;
   bool cursor_visible_ = true;
   int cursor_shape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool alt_screen_ = false;
   bool ended_ = false;
+  int bells_ = 0;
   int syncs_ = 0;
 };
 

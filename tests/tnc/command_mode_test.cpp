@@ -1,5 +1,6 @@
-// Command mode: the prompt, echo, the commands and their answers, the modes
-// the commands lead to.
+// Command mode: the prompt, echo (off until ECHO ON: the programs show what
+// they type themselves), the commands and their answers, the modes the
+// commands lead to.
 #include <gtest/gtest.h>
 
 #include "tests/tnc/sim_harness.h"
@@ -32,16 +33,16 @@ TEST_F(CommandModeTest, CtrlCAndCrEachGivePromptOnNewLine) {
 
 struct Exchange {
   const char* line;
-  const char* reply;  // after the echo of the line and its CR LF
+  const char* reply;  // after the CR LF that ends the line
 };
 
 void PrintTo(const Exchange& e, std::ostream* os) { *os << '"' << e.line << '"'; }
 
 class CommandAnswerTest : public CommandModeTest, public ::testing::WithParamInterface<Exchange> {};
 
-TEST_P(CommandAnswerTest, EchoesThenAnswersThenPrompts) {
+TEST_P(CommandAnswerTest, AnswersThenPrompts) {
   const Exchange& e = GetParam();
-  EXPECT_EQ(answer(e.line), std::string(e.line) + "\r\n" + e.reply + "cmd:");
+  EXPECT_EQ(answer(e.line), std::string("\r\n") + e.reply + "cmd:");
   EXPECT_EQ(h.station(0).mode(), Mode::Command);
 }
 
@@ -59,67 +60,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CommandModeTest, SettingsAreKeptAndShown) {
   answer("mycall qx9zz-3");
-  EXPECT_EQ(answer("MYCALL"), "MYCALL\r\nMYCALL QX9ZZ-3\r\ncmd:");
+  EXPECT_EQ(answer("MYCALL"), "\r\nMYCALL QX9ZZ-3\r\ncmd:");
   EXPECT_EQ(h.station(0).mycall(), "QX9ZZ-3");
 
   answer("8le n");
   EXPECT_EQ(h.station(0).grey_levels(), 4);
-  EXPECT_EQ(answer("8le"), "8le\r\n8LE N\r\ncmd:");
+  EXPECT_EQ(answer("8le"), "\r\n8LE N\r\ncmd:");
   answer("8le y");
   EXPECT_EQ(h.station(0).grey_levels(), 8);
 
   answer("TVX Y");
-  EXPECT_EQ(answer("TVX"), "TVX\r\nTVX Y\r\ncmd:");
+  EXPECT_EQ(answer("TVX"), "\r\nTVX Y\r\ncmd:");
   answer("PRINTGRAPHICS OFF");
-  EXPECT_EQ(answer("PR"), "PR\r\nPRINTGRAPHICS OFF\r\ncmd:");
+  EXPECT_EQ(answer("PR"), "\r\nPRINTGRAPHICS OFF\r\ncmd:");
 
   answer("mode tv");
   EXPECT_EQ(h.station(0).picture_mode(), PictureMode::Sstv);
-  EXPECT_EQ(answer("mode"), "mode\r\nMODE TV\r\ncmd:");
+  EXPECT_EQ(answer("mode"), "\r\nMODE TV\r\ncmd:");
   answer("mode fx");
   EXPECT_EQ(h.station(0).picture_mode(), PictureMode::Fax);
   answer("mode packet");
   EXPECT_EQ(h.station(0).picture_mode(), PictureMode::Packet);
 }
 
-TEST_F(CommandModeTest, EchoOffKeepsLineEndsAndAnswers) {
-  answer("ECHO OFF");
+TEST_F(CommandModeTest, EchoIsOffUntilEchoOn) {
+  EXPECT_EQ(answer("ECHO"), "\r\nECHO OFF\r\ncmd:");
   EXPECT_EQ(answer("MYCALL"), "\r\nMYCALL QX1AAA\r\ncmd:");
-  answer("ECHO ON");
+  EXPECT_EQ(answer("ECHO ON"), "\r\ncmd:");
   EXPECT_EQ(answer("MYCALL"), "MYCALL\r\nMYCALL QX1AAA\r\ncmd:");
+  EXPECT_EQ(answer("ECHO OFF"), "ECHO OFF\r\ncmd:");
+  EXPECT_EQ(answer("MYCALL"), "\r\nMYCALL QX1AAA\r\ncmd:");
 }
 
 TEST_F(CommandModeTest, BackspaceEditsTheLineAndLineFeedIsIgnored) {
+  answer("ECHO ON");
   EXPECT_EQ(answer("MYCALX\bL\n"), "MYCALX\b \bL\r\nMYCALL QX1AAA\r\ncmd:");
   // Deleting past the start of the line echoes nothing.
   EXPECT_EQ(answer("\x7f\x7fK"), "K\r\n");
 }
 
 TEST_F(CommandModeTest, OverlongLineIsCutNotOverrun) {
+  answer("ECHO ON");
   const std::string line(400, 'Z');
   const std::string reply = answer(line);
   EXPECT_EQ(reply, std::string(255, 'Z') + "\r\n?unknown command\r\ncmd:");
 }
 
 TEST_F(CommandModeTest, ConverseAndTransparentLeaveCommandModeWithoutPrompt) {
-  EXPECT_EQ(answer("CONV"), "CONV\r\n");
+  EXPECT_EQ(answer("CONV"), "\r\n");
   EXPECT_EQ(h.station(0).mode(), Mode::Converse);
   h.send(0, "\x03");
   EXPECT_EQ(h.take(0), "\r\ncmd:");
   EXPECT_EQ(h.station(0).mode(), Mode::Command);
 
-  EXPECT_EQ(answer("k"), "k\r\n");
+  EXPECT_EQ(answer("k"), "\r\n");
   EXPECT_EQ(h.station(0).mode(), Mode::Converse);
   h.send(0, "\x03");
   h.take(0);
 
-  EXPECT_EQ(answer("TRANS"), "TRANS\r\n");
+  EXPECT_EQ(answer("TRANS"), "\r\n");
   EXPECT_EQ(h.station(0).mode(), Mode::Transparent);
 }
 
 TEST_F(CommandModeTest, TransparentNeedsPacketMode) {
   answer("mode fx");
-  EXPECT_EQ(answer("T"), "T\r\n?not in packet mode (MODE PK)\r\ncmd:");
+  EXPECT_EQ(answer("T"), "\r\n?not in packet mode (MODE PK)\r\ncmd:");
   EXPECT_EQ(h.station(0).mode(), Mode::Command);
 }
 

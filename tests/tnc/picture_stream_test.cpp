@@ -137,7 +137,7 @@ TEST_F(PictureStreamTest, FaxStreamDecodesToTheThresholdedPng) {
   // between the pictures; nothing before the receiver is ready.
   const auto pieces = pieces_of(*h, start);
   ASSERT_GT(pieces.size(), 61u);
-  EXPECT_GE(pieces[0].time - started, millis(2300)) << "after the echo of k has been taken as a burst";
+  EXPECT_GE(pieces[0].time - started, millis(2300)) << "after the line end of k has been taken as a burst";
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::string& b = pieces[i].bytes;
     if (i == 60 || i == 60 + 1 + 240) {
@@ -163,7 +163,7 @@ TEST_F(PictureStreamTest, FaxCommandOfOtherTncsStartsTheChartsAtDefaultWidth) {
   h.run_for(millis(100));
   h.send(0, "\r");
   h.run_for(millis(1000));
-  EXPECT_EQ(h.take(0), "FAX\r\n") << "nothing before the receiver empties its ring";
+  EXPECT_EQ(h.take(0), "\r\n") << "nothing before the receiver empties its ring";
   EXPECT_EQ(h.station(0).picture_mode(), PictureMode::Fax);
   h.run_for(seconds(600));
   const auto pictures = decode_fax(h.take(0));

@@ -1,7 +1,9 @@
-// tncsim end to end: the real program on its ptys, driven by two clients.
+// tncsim end to end: the real program on its ptys or on a pty made before,
+// driven by clients; its answers to bad usage.
 // Every wait is for an expected text, with a time-out; the only pauses are
 // the quiet times the way out of transparent mode is made of.
 #include <fcntl.h>
+#include <pty.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "tests/terminal/tncsim_process.h"
 
 namespace {
 
@@ -29,19 +31,125 @@ int remaining_ms(Clock::time_point end) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Reads what a pipe or pty gives until `done` says so, its end or the time-out.
+template <typename Done>
+bool read_into(int fd, std::string& into, Done done) {
+  const auto end = Clock::now() + kTimeout;
+  while (!done()) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, remaining_ms(end)) <= 0) return false;
+    char chunk[1024];
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got > 0) into.append(chunk, static_cast<std::size_t>(got));
+    else if (got == 0 || (errno != EAGAIN && errno != EINTR)) return false;
+  }
+  return true;
+}
+
+// tncsim with its standard output and error on pipes; ended by its process id.
+class Tncsim {
+ public:
+  explicit Tncsim(std::vector<std::string> args) {
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0) return;
+    if (::pipe(err) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], STDOUT_FILENO);
+      ::dup2(err[1], STDERR_FILENO);
+      for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
+      std::vector<char*> argv{const_cast<char*>(TNCSIM_PATH)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(TNCSIM_PATH, argv.data());
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    out_ = out[0];
+    err_ = err[0];
+  }
+
+  ~Tncsim() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      wait_exit();
+    }
+    if (out_ >= 0) ::close(out_);
+    if (err_ >= 0) ::close(err_);
+  }
+
+  // The first n lines it prints: its ports' paths.
+  std::vector<std::string> paths(std::size_t n) {
+    read_into(out_, output_, [&] { return lines(output_) >= n; });
+    std::vector<std::string> found;
+    std::size_t start = 0;
+    for (std::size_t nl; found.size() < n && (nl = output_.find('\n', start)) != std::string::npos; start = nl + 1)
+      found.push_back(output_.substr(start, nl - start));
+    return found;
+  }
+
+  // Waits for the end of the process (killed after the time-out): its
+  // wait status, -1 when it cannot be had.
+  int wait_exit() {
+    if (pid_ <= 0) return status_;
+    int status = 0;
+    const auto end = Clock::now() + kTimeout;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Clock::now() > end) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    pid_ = -1;
+    status_ = status;
+    return status_;
+  }
+
+  // All it printed; after its end.
+  std::string output() {
+    read_into(out_, output_, [] { return false; });
+    return output_;
+  }
+  std::string errors() {
+    read_into(err_, errors_, [] { return false; });
+    return errors_;
+  }
+
+  static std::size_t lines(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  int status_ = -1;
+  std::string output_;
+  std::string errors_;
+};
+
+int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
 // A program on the serial line: raw bytes in and out of a pty.
 class Client {
  public:
   explicit Client(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    owned_ = true;
     termios t{};
     if (fd_ >= 0 && ::tcgetattr(fd_, &t) == 0) {
       cfmakeraw(&t);
       ::tcsetattr(fd_, TCSANOW, &t);
     }
   }
+  // On a descriptor someone else keeps and closes.
+  explicit Client(int fd) : fd_(fd) {}
   ~Client() {
-    if (fd_ >= 0) ::close(fd_);
+    if (owned_ && fd_ >= 0) ::close(fd_);
   }
   bool ok() const { return fd_ >= 0; }
 
@@ -58,6 +166,14 @@ class Client {
       }
     }
     ASSERT_EQ(done, bytes.size());
+  }
+
+  // Sends a command line and returns all that came back up to the next prompt.
+  std::string command(const std::string& line) {
+    take();
+    send(line + "\r");
+    EXPECT_TRUE(wait_for("cmd:")) << line;
+    return take();
   }
 
   // Reads until the received text holds `text`.
@@ -78,23 +194,16 @@ class Client {
  private:
   template <typename Done>
   bool read_until(Done done) {
-    const auto end = Clock::now() + kTimeout;
-    while (!done()) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, remaining_ms(end)) <= 0) return false;
-      char chunk[1024];
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-      if (n > 0) received_.append(chunk, static_cast<std::size_t>(n));
-    }
-    return true;
+    return read_into(fd_, received_, done);
   }
 
   int fd_ = -1;
+  bool owned_ = false;
   std::string received_;
 };
 
 TEST(TncsimEndToEnd, PairCarriesAConversationAndABinaryStream) {
-  terminal_test::TncsimProcess sim(TNCSIM_PATH, {"--pair", "--rate", "115200", "--latency-ms", "5", "--guard-ms", "200"});
+  Tncsim sim({"--pair", "--rate", "115200", "--latency-ms", "5", "--guard-ms", "200"});
   const auto paths = sim.paths(2);
   ASSERT_EQ(paths.size(), 2u);
   Client a(paths[0]);
@@ -117,8 +226,9 @@ TEST(TncsimEndToEnd, PairCarriesAConversationAndABinaryStream) {
   for (Client* c : {&a, &b}) {
     c->send("\x03");
     ASSERT_TRUE(c->wait_for("cmd:"));
+    c->take();
     c->send("TRANS\r");
-    ASSERT_TRUE(c->wait_for("TRANS\r\n"));
+    ASSERT_TRUE(c->wait_for("\r\n"));
     c->take();
   }
   std::string up;
@@ -143,21 +253,114 @@ TEST(TncsimEndToEnd, PairCarriesAConversationAndABinaryStream) {
   EXPECT_TRUE(b.wait_for("*** DISCONNECTED"));
 }
 
-TEST(TncsimEndToEnd, SingleStationReachesItsRobot) {
-  terminal_test::TncsimProcess sim(TNCSIM_PATH, {"--pty", "--call", "QX3CCC", "--rate", "115200", "--latency-ms", "5"});
+TEST(TncsimEndToEnd, SingleStationReachesItsRobotWithEchoOff) {
+  Tncsim sim({"--pty", "--call", "QX3CCC", "--rate", "115200", "--latency-ms", "5"});
   const auto paths = sim.paths(1);
   ASSERT_EQ(paths.size(), 1u);
   Client a(paths[0]);
   ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a.command("MYCALL"), "\r\nMYCALL QX3CCC\r\ncmd:");
+  a.command("ECHO ON");
+  EXPECT_EQ(a.command("MYCALL"), "MYCALL\r\nMYCALL QX3CCC\r\ncmd:");
+  a.command("ECHO OFF");
   a.send("C ROBOT\r");
   ASSERT_TRUE(a.wait_for("*** CONNECTED to ROBOT\r\n"));
   a.send("ping\r");
   EXPECT_TRUE(a.wait_for("ROBOT> ping\r"));
 }
 
-TEST(TncsimEndToEnd, RefusesABadOption) {
-  terminal_test::TncsimProcess sim(TNCSIM_PATH, {"--fax-width", "901"});
-  EXPECT_TRUE(sim.paths(1).empty());
+// The program's end of a pty made beforehand, as ravlin --com3=pty makes one.
+class ProgramPty {
+ public:
+  ProgramPty() {
+    termios raw{};
+    cfmakeraw(&raw);
+    char name[256] = {};
+    if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0) return;
+    path_ = name;
+    for (int fd : {master_, slave_}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~ProgramPty() {
+    close_slave();
+    hang_up();
+  }
+  const std::string& path() const { return path_; }
+  int master() const { return master_; }
+  void close_slave() {
+    if (slave_ >= 0) ::close(slave_);
+    slave_ = -1;
+  }
+  void hang_up() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+};
+
+TEST(TncsimEndToEnd, RunsOnAnExistingPtyUntilItHangsUp) {
+  ProgramPty pty;
+  ASSERT_FALSE(pty.path().empty());
+  Tncsim sim({"--port=" + pty.path(), "--rate", "115200", "--latency-ms", "5"});
+  ASSERT_EQ(sim.paths(1), std::vector<std::string>{pty.path()}) << sim.errors();
+  pty.close_slave();  // tncsim holds it now
+  Client program(pty.master());
+  EXPECT_EQ(program.command("MYCALL"), "\r\nMYCALL QX1AAA\r\ncmd:");
+  program.send("C ROBOT\r");
+  ASSERT_TRUE(program.wait_for("*** CONNECTED to ROBOT\r\n"));
+  program.send("ping\r");
+  EXPECT_TRUE(program.wait_for("ROBOT> ping\r"));
+
+  Tncsim second({"--port=" + pty.path()});
+  EXPECT_EQ(exit_code(second.wait_exit()), 1);
+  EXPECT_EQ(second.errors(), "tncsim: " + pty.path() + ": in use by another program\n");
+
+  pty.hang_up();
+  EXPECT_EQ(exit_code(sim.wait_exit()), 0);
+  EXPECT_NE(sim.errors().find("tncsim: " + pty.path() + ": the other end hung up\n"), std::string::npos)
+      << sim.errors();
+}
+
+TEST(TncsimEndToEnd, VersionAndHelpNameTheProgram) {
+  Tncsim version({"--version"});
+  EXPECT_EQ(exit_code(version.wait_exit()), 0);
+  EXPECT_TRUE(version.output().starts_with("tncsim ")) << version.output();
+  EXPECT_EQ(Tncsim::lines(version.output()), 1u);
+
+  Tncsim help({"--help"});
+  EXPECT_EQ(exit_code(help.wait_exit()), 0);
+  EXPECT_NE(help.output().find("\nUsage: tncsim [OPTIONS]\n"), std::string::npos) << help.output();
+  EXPECT_NE(help.output().find("--port"), std::string::npos);
+  EXPECT_EQ(help.errors(), "");
+}
+
+TEST(TncsimEndToEnd, BadUsageAndBadPortsGiveOneLine) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    const char* message;  // part of the one line on standard error
+  };
+  const Case cases[] = {
+      {{"--bogus"}, 2, "--bogus"},
+      {{"stray"}, 2, "stray"},
+      {{"--fax-width", "901"}, 2, "not a FAX width: 901"},
+      {{"--pty", "--port=/dev/null"}, 2, "excludes"},
+      {{"--port=/no/such/tty"}, 1, "tncsim: /no/such/tty: No such file or directory"},
+      {{"--port=/dev/null"}, 1, "tncsim: /dev/null: not a serial device or pty"},
+  };
+  for (const Case& c : cases) {
+    Tncsim sim(c.args);
+    EXPECT_EQ(exit_code(sim.wait_exit()), c.exit) << c.args[0];
+    const std::string errors = sim.errors();
+    EXPECT_TRUE(errors.starts_with("tncsim: ")) << errors;
+    EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    EXPECT_EQ(Tncsim::lines(errors), 1u) << errors;
+    EXPECT_EQ(sim.output(), "") << c.args[0];
+  }
 }
 
 }  // namespace

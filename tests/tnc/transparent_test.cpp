@@ -14,6 +14,8 @@ constexpr Micros kGuard = seconds(1);
 class TransparentTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Echo on, so that what the way out leaves in command mode shows.
+    h.command(0, "ECHO ON");
     h.command(0, "C QX2BBB");
     ASSERT_TRUE(h.wait_for(0, "*** CONNECTED to QX2BBB", seconds(2)));
     ASSERT_TRUE(h.wait_for(1, "*** CONNECTED to QX1AAA", seconds(2)));

@@ -1,0 +1,77 @@
+#include "apps/tncsim/station_port.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tncsim {
+
+namespace {
+
+std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+}  // namespace
+
+StationPort::~StationPort() {
+  if (fd_ >= 0) ::close(fd_);
+  if (held_slave_ >= 0) ::close(held_slave_);
+}
+
+std::unique_ptr<StationPort> StationPort::new_pty(std::string& error) {
+  std::unique_ptr<StationPort> port(new StationPort);
+  termios raw{};
+  cfmakeraw(&raw);
+  char name[256] = {};
+  if (::openpty(&port->fd_, &port->held_slave_, name, &raw, nullptr) != 0) {
+    error = system_error("openpty");
+    return nullptr;
+  }
+  port->path_ = name;
+  const int flags = ::fcntl(port->fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(port->fd_, F_SETFL, flags | O_NONBLOCK) != 0) {
+    error = system_error("fcntl");
+    return nullptr;
+  }
+  ::fcntl(port->fd_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(port->held_slave_, F_SETFD, FD_CLOEXEC);
+  return port;
+}
+
+std::unique_ptr<StationPort> StationPort::existing(const std::string& path, std::string& error) {
+  std::unique_ptr<StationPort> port(new StationPort);
+  port->path_ = path;
+  port->fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (port->fd_ < 0) {
+    error = system_error(path);
+    return nullptr;
+  }
+  if (!::isatty(port->fd_)) {
+    error = path + ": not a serial device or pty";
+    return nullptr;
+  }
+  // The same lock the suite's programs take on a serial device, so that
+  // tncsim and a program never share one by mistake.
+  if (::flock(port->fd_, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? path + ": in use by another program" : system_error(path);
+    return nullptr;
+  }
+  termios t{};
+  if (::tcgetattr(port->fd_, &t) != 0) {
+    error = system_error(path);
+    return nullptr;
+  }
+  cfmakeraw(&t);  // the speed stays as it is
+  t.c_cflag |= CLOCAL | CREAD;
+  if (::tcsetattr(port->fd_, TCSANOW, &t) != 0) {
+    error = system_error(path);
+    return nullptr;
+  }
+  return port;
+}
+
+}  // namespace tncsim

@@ -1,0 +1,43 @@
+// The serial line of one simulated station, as tncsim reads and writes it:
+// either the master side of a new pty, whose slave path the program opens
+// (tncsim keeps the slave open itself so that programs may come and go
+// without a hang-up on the master), or a device or pty that exists already
+// (a USB serial adapter, the pty a program made with --com3=pty), put in raw
+// mode and kept for tncsim's own use while it runs.
+// Modem lines do not exist on a pty (their ioctls fail with ENOTTY), so RTS
+// and CTS are simply not used here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tncsim {
+
+class StationPort {
+ public:
+  // Nothing, with `error` set, when the port cannot be had.
+  static std::unique_ptr<StationPort> new_pty(std::string& error);
+  static std::unique_ptr<StationPort> existing(const std::string& path, std::string& error);
+  ~StationPort();
+  StationPort(const StationPort&) = delete;
+  StationPort& operator=(const StationPort&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }  // what the program opens
+
+  // Bytes taken from the station but not yet written to the port.
+  std::vector<std::uint8_t> outgoing;
+  // Bytes read from the port that the station has not taken yet.
+  std::vector<std::uint8_t> incoming;
+
+ private:
+  StationPort() = default;
+
+  int fd_ = -1;
+  int held_slave_ = -1;  // of a new pty
+  std::string path_;
+};
+
+}  // namespace tncsim
