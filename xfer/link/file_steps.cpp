@@ -126,10 +126,7 @@ void file_receiving_data() {
       t.xfer_state = kCancelReceived;
       break;
     case kInformation: show_info(packet_text()); break;
-    default:
-      t.xfer_state = kAbortingTransfer;
-      if (t.rx_code != kLocalFailure) set_abort_reason("Unknown packet type... ABORTING\r");
-      show_info(t.abort_reason);
+    default: abort_with("Unknown packet type... ABORTING\r");
   }
 }
 

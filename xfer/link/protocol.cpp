@@ -3,6 +3,7 @@
 #include "pc/machine.h"
 #include "winlib/serial_port.h"
 #include "xfer/link/packet_reader.h"
+#include "xfer/link/transfer_screen.h"
 #include "xfer/link/transfer_state.h"
 #include "xfer/shell/ui.h"
 
@@ -62,6 +63,13 @@ void send_block() {
   const TransferState& t = xfer();
   const std::size_t n = 2u + t.send_block[1];
   for (std::size_t i = 0; i < n; ++i) winlib::send_byte(t.send_block[i]);
+}
+
+void abort_with(const char* reason) {
+  TransferState& t = xfer();
+  t.xfer_state = kAbortingTransfer;
+  if (t.rx_code != kLocalFailure) set_abort_reason(reason);
+  show_info(t.abort_reason);
 }
 
 void send_cancel(std::string_view text) {

@@ -22,6 +22,10 @@ void read_packet();
 void send_pair(std::uint8_t type, std::uint8_t second);
 // The send block: 02h, its length byte, then that many bytes.
 void send_block();
+// A failure: the state goes to Aborting Transfer, whose cancel carries the
+// reason, unless the code was a local failure (its reason is already set).
+void abort_with(const char* reason);
+
 // 18h, the length of the text, the text; the state goes to Cancel Waiting.
 void send_cancel(std::string_view text);
 

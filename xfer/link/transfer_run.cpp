@@ -40,13 +40,11 @@ void leave_transparent_mode() {
   pause_ms(5000);
 }
 
-// A failure: the reason goes out with the cancel, unless the code was a
-// local failure, whose reason is already set.
-void abort_with(const char* reason) {
-  TransferState& t = xfer();
-  t.xfer_state = kAbortingTransfer;
-  if (t.rx_code != kLocalFailure) set_abort_reason(reason);
-  show_info(t.abort_reason);
+// An answer the state has no use for; format names its code.
+void abort_on_code(const char* format) {
+  char reason[48];
+  std::snprintf(reason, sizeof reason, format, xfer().rx_code);
+  abort_with(reason);
 }
 
 void sending_sync() {
@@ -89,11 +87,7 @@ void sending_end_data() {
       t.xfer_ok = 1;
       t.xfer_state = kSendEndTransfer;
       break;
-    default: {
-      char reason[48];
-      std::snprintf(reason, sizeof reason, "%02X -Unknown response to EOF", t.rx_code);
-      abort_with(reason);
-    }
+    default: abort_on_code("%02X -Unknown response to EOF");
   }
 }
 
@@ -104,11 +98,7 @@ void send_end_transfer() {
   switch (t.rx_code) {
     case kInformation: show_info(packet_text()); break;
     case kEndOfTransferAck: t.xfer_state = kIdle; break;
-    default: {
-      char reason[48];
-      std::snprintf(reason, sizeof reason, "%02X -Unknown response to EOT.\r", t.rx_code);
-      abort_with(reason);
-    }
+    default: abort_on_code("%02X -Unknown response to EOT.\r");
   }
 }
 
