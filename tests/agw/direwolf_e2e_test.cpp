@@ -1,5 +1,6 @@
 // Two ravlin on two Direwolf software TNCs whose audio is relayed between
-// them at 1200 baud: a connect, lines both ways, a disconnect.
+// them at 1200 baud: a connect, lines both ways, a binary file byte for
+// byte, a disconnect.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,12 +12,11 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/terminal/program_in_pty.h"
+#include "tests/ravlin/ravlin_pair.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using terminal_test::ProgramInPty;
 
 bool HaveDirewolf() { return std::system("command -v direwolf >/dev/null 2>&1") == 0; }
 
@@ -89,27 +89,23 @@ class DirewolfPair {
 
 constexpr auto kAir = 60s;  // a connect or a line over the air, with retries
 
-TEST(DirewolfEndToEnd, TwoStationsConnectAndTalk) {
+TEST(DirewolfEndToEnd, TwoStationsConnectTalkAndPassAFile) {
   if (!HaveDirewolf()) GTEST_SKIP() << "direwolf is not installed";
   DirewolfPair air;
   ASSERT_TRUE(air.ready());
-  ProgramInPty a(RAVLIN_PATH, {"--sound=none", "--display=none", air.agw(0), "--agw-call=QX1AAA", "B"});
-  ProgramInPty b(RAVLIN_PATH, {"--sound=none", "--display=none", air.agw(1), "--agw-call=QX2BBB", "B"});
-  ASSERT_TRUE(a.wait_for("ALT H for help"));
-  ASSERT_TRUE(b.wait_for("ALT H for help"));
-  a.type("\033OP");  // F1: command mode
-  ASSERT_TRUE(a.wait_for("cmd:"));
-  a.type("C QX2BBB\r");
-  ASSERT_TRUE(a.wait_for("*** CONNECTED to QX2BBB", kAir)) << a.row(1) << "\n" << a.row(2);
-  ASSERT_TRUE(b.wait_for("*** CONNECTED to QX1AAA", kAir));
-  a.type("hello from A\r");
-  b.type("hello from B\r");
-  EXPECT_TRUE(b.wait_for("hello from A", kAir));
-  EXPECT_TRUE(a.wait_for("hello from B", kAir));
+  ravlin_test::RavlinPair pair;
+  pair.Start({"--display=none", air.agw(0), "--agw-call=QX1AAA"}, {"--display=none", air.agw(1), "--agw-call=QX2BBB"});
+  ASSERT_NO_FATAL_FAILURE(pair.Connect("QX1AAA", "QX2BBB", kAir));
+  ASSERT_NO_FATAL_FAILURE(pair.ExpectLinesCross(kAir));
+  // Some 20 s of mode changes and 3 s of blocks on the air.
+  ASSERT_NO_FATAL_FAILURE(pair.Transfer("AIR.BIN", 500, 120s));
+  ASSERT_NO_FATAL_FAILURE(pair.ExpectLinesCross(kAir));
+  ravlin_test::RavlinInPty& a = *pair.sender;
+  ravlin_test::RavlinInPty& b = *pair.receiver;
   a.type("\033OP");
   a.type("D\r");
-  EXPECT_TRUE(b.wait_for("*** DISCONNECTED", kAir));
-  EXPECT_TRUE(a.wait_for("*** DISCONNECTED", kAir));
+  EXPECT_TRUE(pair.WaitFor(b, "*** DISCONNECTED", kAir));
+  EXPECT_TRUE(pair.WaitFor(a, "*** DISCONNECTED", kAir));
   a.type("\033q");
   b.type("\033q");
   const int sa = a.wait_exit(), sb = b.wait_exit();

@@ -26,14 +26,13 @@ std::string Content(std::size_t size, int seed) {
 
 class TwoDoranex : public ::testing::Test {
  protected:
-  void StartPair(std::uint8_t first_flags = 0x0F, std::uint8_t second_flags = 0x0F,
-                 pc::Adapter second_adapter = pc::Adapter::Vga) {
+  void StartPair(std::uint8_t first_flags = 0x0F, std::uint8_t second_flags = 0x0F) {
     tnc::StationConfig a, b;
     a.mycall = "QX1AAA";
     b.mycall = "QX2BBB";
     auto pair = host::serial::make_station_pair(a, b, {.bit_rate = 9600, .latency = 20'000});
     first = std::make_unique<Station>(clock, std::move(pair.first), config("QX1AAA", first_flags));
-    second = std::make_unique<Station>(clock, std::move(pair.second), config("QX2BBB", second_flags), second_adapter);
+    second = std::make_unique<Station>(clock, std::move(pair.second), config("QX2BBB", second_flags));
     for (Station* s : {first.get(), second.get()}) {
       for (const char* d : {"OUT", "IN", "POUT", "PIN"}) s->tree.make_dir(d);
       s->pc.start([] { return xfer::doranex_main(); });

@@ -16,38 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/ravlin/ravlin_in_pty.h"
 #include "tests/serial/ser2net.h"
-#include "tests/terminal/program_in_pty.h"
 #include "tests/terminal/tncsim_process.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using terminal_test::ProgramInPty;
+using ravlin_test::RavlinInPty;
 
-// ravlin in a directory of its own, without its banner.
-class RavlinInPty : public ProgramInPty {
- public:
-  explicit RavlinInPty(std::vector<std::string> options)
-      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options))) {}
-  // In a directory the test keeps, in a terminal of rows rows.
-  RavlinInPty(std::vector<std::string> options, const std::filesystem::path& dir, int rows)
-      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options)), dir, rows) {}
-
- private:
-  static std::vector<std::string> with_banner_off(std::vector<std::string> options) {
-    options.insert(options.begin(), "--sound=none");
-    options.push_back("B");
-    return options;
-  }
-};
-
-// tncsim on a pty of its own; its first line of output names the pty.
+// tncsim with one station on a pty of its own.
 class TncsimOnPty {
  public:
   TncsimOnPty() : process_(TNCSIM_PATH, {"--pty"}) {
-    const std::vector<std::string> paths = process_.paths(1);
-    if (!paths.empty()) path_ = paths[0];
+    if (auto paths = process_.paths(1); !paths.empty()) path_ = paths[0];
   }
   const std::string& path() const { return path_; }
 

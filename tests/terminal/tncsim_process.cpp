@@ -1,10 +1,10 @@
 #include "tests/terminal/tncsim_process.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -15,21 +15,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-int remaining_ms(Clock::time_point end) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
+constexpr auto kTimeout = 10s;
 
 }  // namespace
 
 TncsimProcess::TncsimProcess(const std::string& path, std::vector<std::string> args) {
   int out[2];
+  int err[2];
   if (::pipe(out) != 0) return;
+  if (::pipe(err) != 0) return;
   pid_ = ::fork();
   if (pid_ == 0) {
     ::dup2(out[1], STDOUT_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
+    ::dup2(err[1], STDERR_FILENO);
+    for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -37,43 +36,58 @@ TncsimProcess::TncsimProcess(const std::string& path, std::vector<std::string> a
     ::_exit(127);
   }
   ::close(out[1]);
+  ::close(err[1]);
   out_ = out[0];
+  err_ = err[0];
 }
 
 TncsimProcess::~TncsimProcess() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
-    int status = 0;
-    const auto end = Clock::now() + 5s;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > end) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
+    wait_exit();
   }
   if (out_ >= 0) ::close(out_);
+  if (err_ >= 0) ::close(err_);
 }
 
 std::vector<std::string> TncsimProcess::paths(std::size_t n) {
-  std::vector<std::string> lines;
-  const auto end = Clock::now() + 10s;
-  for (;;) {
-    for (std::size_t nl; lines.size() < n && (nl = buffer_.find('\n')) != std::string::npos;) {
-      lines.push_back(buffer_.substr(0, nl));
-      buffer_.erase(0, nl + 1);
+  read_into(out_, output_, [&] { return lines(output_) >= n; });
+  std::vector<std::string> found;
+  std::size_t start = 0;
+  for (std::size_t nl; found.size() < n && (nl = output_.find('\n', start)) != std::string::npos; start = nl + 1)
+    found.push_back(output_.substr(start, nl - start));
+  return found;
+}
+
+int TncsimProcess::wait_exit() {
+  if (pid_ <= 0) return status_;
+  int status = 0;
+  const auto end = Clock::now() + kTimeout;
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (Clock::now() > end) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
     }
-    if (lines.size() >= n || out_ < 0) break;
-    pollfd p{out_, POLLIN, 0};
-    if (::poll(&p, 1, remaining_ms(end)) <= 0) break;
-    char chunk[256];
-    const ssize_t got = ::read(out_, chunk, sizeof chunk);
-    if (got <= 0) break;
-    buffer_.append(chunk, static_cast<std::size_t>(got));
+    std::this_thread::sleep_for(10ms);
   }
-  return lines;
+  pid_ = -1;
+  status_ = status;
+  return status_;
+}
+
+std::string TncsimProcess::output() {
+  read_into(out_, output_, [] { return false; });
+  return output_;
+}
+
+std::string TncsimProcess::errors() {
+  read_into(err_, errors_, [] { return false; });
+  return errors_;
+}
+
+std::size_t TncsimProcess::lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
 }  // namespace terminal_test
