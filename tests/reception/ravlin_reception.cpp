@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "host/display/png.h"
+#include "tests/ravlin/ravlin_in_pty.h"
 
 namespace reception_test {
 
@@ -45,10 +46,8 @@ void WritePicture(const host::display::Image& picture, const fs::path& folder) {
   ASSERT_EQ(host::display::write_png(picture, (folder / "picture.png").string()), "");
 }
 
-terminal_test::ProgramSetup RavlinSetup(const fs::path& pictures, const fs::path& dir) {
-  return {.path = RAVLIN_PATH,
-          .args = {"--sound=none", "--display=none", "--sim-pictures=" + pictures.string(), "B"},
-          .dir = dir.string()};
+std::vector<std::string> SimPictureOptions(const fs::path& pictures) {
+  return {"--display=none", "--sim-pictures=" + pictures.string()};
 }
 
 std::string StartFax(ProgramInPty& p) {
@@ -100,7 +99,7 @@ void LeaveReceptionAndQuit(ProgramInPty& p) {
 void ReceiveFax(const host::display::Image& picture, const fs::path& station) {
   const terminal_test::ScratchDir pictures;
   WritePicture(picture, pictures.path());
-  ProgramInPty p(RavlinSetup(pictures.path(), station));
+  ravlin_test::RavlinInPty p(SimPictureOptions(pictures.path()), station, 25);
   StartFax(p);
   ASSERT_TRUE(WaitForFile(p, CompletePicture(station, kFirstFax))) << "no FAX picture arrived";
   LeaveReceptionAndQuit(p);
@@ -109,7 +108,7 @@ void ReceiveFax(const host::display::Image& picture, const fs::path& station) {
 void ReceiveSstv(const host::display::Image& picture, char levels, const fs::path& station) {
   const terminal_test::ScratchDir pictures;
   WritePicture(picture, pictures.path());
-  ProgramInPty p(RavlinSetup(pictures.path(), station));
+  ravlin_test::RavlinInPty p(SimPictureOptions(pictures.path()), station, 25);
   StartSstv(p, levels);
   ASSERT_TRUE(WaitForFile(p, CompletePicture(station, kFirstMtv))) << "no SSTV picture arrived";
   LeaveReceptionAndQuit(p);
