@@ -36,7 +36,7 @@ TEST(ReceptionEndToEnd, AFaxPictureArrivesStripByStripAndASecondRunKeepsIt) {
   ScratchDir station;
 
   {
-    ravlin_test::RavlinInPty p(SimPictureOptions(pictures.path()), station.path(), 25);
+    ravlin_test::RavlinInPty p(ReceivingOptions(pictures.path()), station.path(), 25);
     EXPECT_NE(StartFax(p).find("ABCDE000.FAX"), std::string::npos);
     ASSERT_TRUE(WaitForFile(p, station.path() / "ABCDE000.FAX.png")) << "no picture arrived";
     LeaveReceptionAndQuit(p);
@@ -67,7 +67,7 @@ TEST(ReceptionEndToEnd, AFaxPictureArrivesStripByStripAndASecondRunKeepsIt) {
   for (const auto& entry : fs::directory_iterator(station.path())) before[entry.path().filename()] = ReadBytes(entry.path());
   ASSERT_TRUE(before.contains("ABCDE001.FAX"));
   {
-    ravlin_test::RavlinInPty p(SimPictureOptions(pictures.path()), station.path(), 25);
+    ravlin_test::RavlinInPty p(ReceivingOptions(pictures.path()), station.path(), 25);
     const std::string shown = StartFax(p);
     EXPECT_NE(shown.find("Starting Name:ABCDE002.FAX"), std::string::npos) << shown;
     p.drain(2s);
@@ -89,7 +89,7 @@ void SstvAtLevels(char levels) {
     return static_cast<std::uint8_t>(255 - level * 255 / (count - 1));
   });
   WritePicture(png, pictures.path());
-  ravlin_test::RavlinInPty p(SimPictureOptions(pictures.path()));
+  ravlin_test::RavlinInPty p(ReceivingOptions(pictures.path()));
   ASSERT_NO_FATAL_FAILURE(StartSstv(p, levels));
   ASSERT_TRUE(WaitForFile(p, p.dir() / "ABCDE000.MTV.png")) << "no picture arrived";
   const pictures::GreyLevels grey = count == 8 ? pictures::GreyLevels::Eight : pictures::GreyLevels::Four;

@@ -46,7 +46,7 @@ void WritePicture(const host::display::Image& picture, const fs::path& folder) {
   ASSERT_EQ(host::display::write_png(picture, (folder / "picture.png").string()), "");
 }
 
-std::vector<std::string> SimPictureOptions(const fs::path& pictures) {
+std::vector<std::string> ReceivingOptions(const fs::path& pictures) {
   return {"--display=none", "--sim-pictures=" + pictures.string()};
 }
 
@@ -99,8 +99,8 @@ void LeaveReceptionAndQuit(ProgramInPty& p) {
 void ReceiveFax(const host::display::Image& picture, const fs::path& station) {
   const terminal_test::ScratchDir pictures;
   WritePicture(picture, pictures.path());
-  ravlin_test::RavlinInPty p(SimPictureOptions(pictures.path()), station, 25);
-  StartFax(p);
+  ravlin_test::RavlinInPty p(ReceivingOptions(pictures.path()), station, 25);
+  ASSERT_NE(StartFax(p).find(kFirstFax), std::string::npos);
   ASSERT_TRUE(WaitForFile(p, CompletePicture(station, kFirstFax))) << "no FAX picture arrived";
   LeaveReceptionAndQuit(p);
 }
@@ -108,8 +108,8 @@ void ReceiveFax(const host::display::Image& picture, const fs::path& station) {
 void ReceiveSstv(const host::display::Image& picture, char levels, const fs::path& station) {
   const terminal_test::ScratchDir pictures;
   WritePicture(picture, pictures.path());
-  ravlin_test::RavlinInPty p(SimPictureOptions(pictures.path()), station, 25);
-  StartSstv(p, levels);
+  ravlin_test::RavlinInPty p(ReceivingOptions(pictures.path()), station, 25);
+  ASSERT_NO_FATAL_FAILURE(StartSstv(p, levels));
   ASSERT_TRUE(WaitForFile(p, CompletePicture(station, kFirstMtv))) << "no SSTV picture arrived";
   LeaveReceptionAndQuit(p);
 }

@@ -26,8 +26,9 @@ host::display::Image GreyPicture(int width, int height, const std::function<std:
 // Writes it as the simulator's only picture, in a folder of its own.
 void WritePicture(const host::display::Image& picture, const std::filesystem::path& folder);
 
-// ravlin's options for its simulator to send the PNGs of `pictures`.
-std::vector<std::string> SimPictureOptions(const std::filesystem::path& pictures);
+// ravlin's options for receiving with no window: its simulator sends the
+// PNGs of `pictures`.
+std::vector<std::string> ReceivingOptions(const std::filesystem::path& pictures);
 
 // Ctrl-F7 on a KQZ 4410, series ABCDE, no printing; the starting name shown.
 std::string StartFax(terminal_test::ProgramInPty& p);
