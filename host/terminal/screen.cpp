@@ -19,8 +19,31 @@ namespace host {
 namespace {
 
 constexpr int kMaxNotices = 64;
-constexpr int kOverlayRows = 5;  // at most this many notices over the screen
+constexpr int kOverlayRows = 5;  // at most this many rows of notices over the screen
 constexpr pc::Micros kOverlayTime = 4'000'000;  // how long they stay
+
+// A notice in rows of at most width characters, broken between words where
+// it can be: a long one is read whole rather than cut at the screen's edge.
+std::vector<std::string> wrap_notice(const std::string& text, int width) {
+  std::vector<std::string> rows;
+  std::string rest = text;
+  const auto chars = [](const std::string& s, std::size_t end) {
+    return static_cast<int>(std::count_if(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(end),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  };
+  while (chars(rest, rest.size()) > width) {
+    std::size_t cut = 0;  // the first byte past width characters
+    for (int n = 0; cut < rest.size(); ++cut) {
+      if ((static_cast<unsigned char>(rest[cut]) & 0xC0) != 0x80 && n++ == width) break;
+    }
+    const std::size_t space = rest.rfind(' ', cut);
+    const bool at_space = space != std::string::npos && space > 0;
+    rows.push_back(rest.substr(0, at_space ? space : cut));
+    rest.erase(0, at_space ? space + 1 : cut);
+  }
+  rows.push_back(rest);
+  return rows;
+}
 
 bool has_capability(const char* name) {
   const char* s = tigetstr(name);
@@ -341,7 +364,10 @@ bool TerminalScreen::draw_notices(pc::Machine& machine) {
     }
     fresh = !lines.empty();
     if (!fresh && overlay_.empty()) return false;  // only the screen was redrawn
-    for (std::string& line : lines) overlay_.push_back(std::move(line));
+    for (const std::string& line : lines) {
+      // One cell for the lead space, and the last one stays unwritten.
+      for (std::string& row : wrap_notice(line, kColumns - 2)) overlay_.push_back(std::move(row));
+    }
     if (overlay_.size() > kOverlayRows) overlay_.erase(overlay_.begin(), overlay_.end() - kOverlayRows);
   }
   if (fresh) {
@@ -387,16 +413,21 @@ bool TerminalScreen::draw_notices_below() {
   notices_dirty_ = false;
   replay_wanted_ = false;  // they are all in sight below
   const int room = LINES - kRows;
-  const int first = std::max(0, static_cast<int>(notices_.size()) - room);
+  // The newest notices that fit, from the bottom up; those above stay unshown
+  // (they are printed when the program ends).
+  std::vector<std::string> rows;
+  for (auto n = notices_.rbegin(); n != notices_.rend() && static_cast<int>(rows.size()) < room; ++n) {
+    n->shown = true;
+    std::vector<std::string> wrapped = wrap_notice(n->text, COLS);
+    rows.insert(rows.begin(), wrapped.begin(), wrapped.end());
+  }
+  const int first = std::max(0, static_cast<int>(rows.size()) - room);
   attrset(COLOR_PAIR(pair_for(7, 0)));
   for (int r = 0; r < room; ++r) {
     move(kRows + r, 0);
     clrtoeol();
     const int index = first + r;
-    if (index < static_cast<int>(notices_.size())) {
-      addnstr(notices_[index].text.c_str(), COLS);
-      notices_[index].shown = true;
-    }
+    if (index < static_cast<int>(rows.size())) addnstr(rows[static_cast<std::size_t>(index)].c_str(), -1);
   }
   attrset(A_NORMAL);
   return true;
