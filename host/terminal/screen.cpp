@@ -12,6 +12,7 @@
 
 #include "host/terminal/cp437.h"
 #include "host/terminal/terminal_reset.h"
+#include "host/text_wrap.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -21,29 +22,6 @@ namespace {
 constexpr int kMaxNotices = 64;
 constexpr int kOverlayRows = 5;  // at most this many rows of notices over the screen
 constexpr pc::Micros kOverlayTime = 4'000'000;  // how long they stay
-
-// A notice in rows of at most width characters, broken between words where
-// it can be: a long one is read whole rather than cut at the screen's edge.
-std::vector<std::string> wrap_notice(const std::string& text, int width) {
-  std::vector<std::string> rows;
-  std::string rest = text;
-  const auto chars = [](const std::string& s, std::size_t end) {
-    return static_cast<int>(std::count_if(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(end),
-                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-  };
-  while (chars(rest, rest.size()) > width) {
-    std::size_t cut = 0;  // the first byte past width characters
-    for (int n = 0; cut < rest.size(); ++cut) {
-      if ((static_cast<unsigned char>(rest[cut]) & 0xC0) != 0x80 && n++ == width) break;
-    }
-    const std::size_t space = rest.rfind(' ', cut);
-    const bool at_space = space != std::string::npos && space > 0;
-    rows.push_back(rest.substr(0, at_space ? space : cut));
-    rest.erase(0, at_space ? space + 1 : cut);
-  }
-  rows.push_back(rest);
-  return rows;
-}
 
 bool has_capability(const char* name) {
   const char* s = tigetstr(name);
@@ -366,7 +344,7 @@ bool TerminalScreen::draw_notices(pc::Machine& machine) {
     if (!fresh && overlay_.empty()) return false;  // only the screen was redrawn
     for (const std::string& line : lines) {
       // One cell for the lead space, and the last one stays unwritten.
-      for (std::string& row : wrap_notice(line, kColumns - 2)) overlay_.push_back(std::move(row));
+      for (std::string& row : wrap_text(line, kColumns - 2)) overlay_.push_back(std::move(row));
     }
     if (overlay_.size() > kOverlayRows) overlay_.erase(overlay_.begin(), overlay_.end() - kOverlayRows);
   }
@@ -418,7 +396,7 @@ bool TerminalScreen::draw_notices_below() {
   std::vector<std::string> rows;
   for (auto n = notices_.rbegin(); n != notices_.rend() && static_cast<int>(rows.size()) < room; ++n) {
     n->shown = true;
-    std::vector<std::string> wrapped = wrap_notice(n->text, COLS);
+    std::vector<std::string> wrapped = wrap_text(n->text, COLS);
     rows.insert(rows.begin(), wrapped.begin(), wrapped.end());
   }
   const int first = std::max(0, static_cast<int>(rows.size()) - room);

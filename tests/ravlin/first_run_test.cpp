@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/terminal/program_in_pty.h"
 
@@ -127,6 +128,18 @@ TEST_F(Ravlin, HelpListsItsOwnArgumentsAndTheHostKeys) {
   EXPECT_TRUE(p.probe.screen_contains("Host keys (Ctrl-] and then the key"));
   EXPECT_TRUE(p.probe.screen_contains("  q                             end the program"));
   EXPECT_TRUE(p.probe.screen_contains("--com1=PATH|pty|pty:LINK|sim|none"));
+}
+
+// Read on the 80-column terminal the programs need: no row runs past it.
+TEST_F(Ravlin, HelpFitsAnEightyColumnTerminal) {
+  ProgramInPty p({.path = RAVLIN_PATH, .args = {"--help"}, .rows = 80, .cols = 160});
+  ASSERT_EQ(p.wait_exit(), 0);
+  const std::vector<std::string> rows = p.text_rows();
+  ASSERT_GT(rows.size(), 30u);
+  for (const std::string& row : rows) EXPECT_LE(row.size(), 79u) << row;
+  EXPECT_TRUE(p.probe.screen_contains("  --com1=PATH|pty|pty:LINK|sim|none|tcp:HOST:PORT|rfc2217://HOST:PORT|"));
+  EXPECT_TRUE(p.probe.screen_contains("  --display=auto|window|terminal|none"));
+  EXPECT_TRUE(p.probe.screen_contains("                                where graphics are shown: a window (F12"));
 }
 
 // Text from the built-in simulator while the program runs and ends each
