@@ -3,6 +3,7 @@
 #include "pc/console.h"
 #include "pc/machine.h"
 #include "pictures/reception/reception.h"
+#include "terminal/autobin/autobin.h"
 #include "terminal/capture/capture.h"
 #include "terminal/capture/pageback.h"
 #include "terminal/capture/printer.h"
@@ -148,6 +149,7 @@ void ExtendedKey(unsigned char scan) {
     case 35: ShowHelp(); break;
     case 44: serial::ShowLineStatus(); break;
     case 46: Term().RxHighlight = !Term().RxHighlight; break;
+    case 48: autobin::AutoBinSend(); break;
     case 50: ToggleFilter(); break;
     case 59:
       SelectReceiveWindow();
@@ -181,8 +183,6 @@ void ExtendedKey(unsigned char scan) {
     case 117: RepeatLastLine(); break;
     case 120: case 121: case 122: case 123: case 124:
     case 125: case 126: case 127: case 128: case 129: settings::SendFunctionText(scan); break;
-    // Commands of the other units, each wired here by its own unit:
-    // 48 automatic binary send.
     // Alt-W, F7, Shift-F6/F7/F9, Alt-F1/F2/F6 and unknown keys do nothing.
     default: break;
   }
