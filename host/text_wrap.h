@@ -8,8 +8,8 @@
 namespace host {
 
 // Rows of at most width characters (UTF-8 counted by character). A row ends
-// at the last blank that fits (the blank is dropped) or after the last "|"
-// of a list of choices; a word longer than a row is cut.
+// at the last blank that fits (the blank is dropped); without one, after the
+// last "|" of a list of choices; a word longer than a row is cut.
 inline std::vector<std::string> wrap_text(const std::string& text, int width) {
   const auto is_lead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
   std::vector<std::string> rows;
@@ -26,7 +26,7 @@ inline std::vector<std::string> wrap_text(const std::string& text, int width) {
     if (s == 0 && b == 0) {
       rows.push_back(rest.substr(0, cut));
       rest.erase(0, cut);
-    } else if (b > s) {
+    } else if (s == 0) {
       rows.push_back(rest.substr(0, b));
       rest.erase(0, b);
     } else {
