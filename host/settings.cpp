@@ -193,6 +193,12 @@ std::optional<int> Settings::parse(int argc, const char* const* argv) {
   }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // An option of ours given without its value: say what it takes.
+    const std::string what = e.what();
+    const Option* o = what.rfind("--", 0) == 0 ? find(what.substr(2, what.find(':') - 2)) : nullptr;
+    if (o) return fail("--" + o->name + " needs a value: --" + o->name + "=" + o->value_hint + " (try --help)");
+    return fail(what + " (try --help)");
   } catch (const CLI::ParseError& e) {
     std::string what = e.what();
     return fail(what + " (try --help)");
