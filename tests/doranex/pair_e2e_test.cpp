@@ -6,129 +6,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "pictures/formats/gfx_file.h"
-#include "tests/terminal/program_in_pty.h"
+#include "tests/doranex/doranex_pair.h"
 #include "tests/terminal/tncsim_process.h"
-#include "xfer/shell/station_config.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using terminal_test::ProgramInPty;
-using terminal_test::ScratchDir;
+using namespace doranex_test;
 using terminal_test::TncsimProcess;
 
-const std::string kF1 = "\033OP", kF8 = "\033[19~";
-constexpr auto kTransfer = 90s;
-
-std::string Content(std::size_t size, int seed) {
-  std::string s;
-  for (std::size_t i = 0; i < size; ++i) s += static_cast<char>((i * 13 + static_cast<std::size_t>(seed)) & 0xFF);
-  return s;
-}
-
-void Write(const std::filesystem::path& p, const std::string& content) {
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string Read(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-// One station's directory: DORANEX.CFG with its call, flags and the four
-// transfer directories below it.
-void Prepare(const std::filesystem::path& dir, const char* call, std::uint8_t flags) {
-  xfer::StationConfig c = xfer::default_config();
-  xfer::set_call_sign(c, call);
-  c.user_flags = flags;
-  xfer::set_directory(c, xfer::kOutboundFiles, "C:\\OUT");
-  xfer::set_directory(c, xfer::kInboundFiles, "C:\\IN");
-  xfer::set_directory(c, xfer::kOutboundPictures, "C:\\POUT");
-  xfer::set_directory(c, xfer::kInboundPictures, "C:\\PIN");
-  std::uint8_t bytes[xfer::kConfigBytes];
-  xfer::encode_config(c, bytes);
-  Write(dir / "DORANEX.CFG", std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
-  for (const char* d : {"OUT", "IN", "POUT", "PIN"}) std::filesystem::create_directories(dir / d);
-}
-
-std::string Screen(ProgramInPty& p) {
-  std::string all;
-  for (int r = 1; r <= 25; ++r) all += p.row(r) + "\n";
-  return all;
-}
-
-// Waits for a text on one program's screen while reading the other's too,
-// so that neither stalls on a full pty.
-bool WaitFor(ProgramInPty& p, const std::string& text, ProgramInPty& other, std::chrono::milliseconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (p.wait_for(text, 100ms)) return true;
-    other.drain(20ms);
-  }
-  return false;
-}
-
-class DoranexOnPair : public ::testing::Test {
+class DoranexOnPair : public ::testing::Test, public doranex_test::DoranexPair {
  protected:
   void StartPair(std::uint8_t first_flags = 0x0F, std::uint8_t second_flags = 0x0F) {
     tncsim = std::make_unique<TncsimProcess>(TNCSIM_PATH, std::vector<std::string>{"--pair", "--rate", "115200",
                                                                                      "--latency-ms", "5"});
     const std::vector<std::string> paths = tncsim->paths(2);
     ASSERT_EQ(paths.size(), 2u);
-    Prepare(first_dir.path(), "QX1AAA", first_flags);
-    Prepare(second_dir.path(), "QX2BBB", second_flags);
-    first = Start(paths[0], first_dir);
-    second = Start(paths[1], second_dir);
-    ASSERT_TRUE(first->wait_for("No Connect"));
-    ASSERT_TRUE(second->wait_for("No Connect"));
-    // The TNC's echo is off, as for any program that switches it to
-    // transparent mode: an echo that comes late would be read as a packet.
-    for (ProgramInPty* p : {first.get(), second.get()}) {
-      p->type(kF1);
-      p->type("\r");
-      ASSERT_TRUE(p->wait_for("cmd:"));
-      p->type("ECHO OFF\r");
-      ASSERT_TRUE(p->wait_for("ECHO OFF"));
-    }
-    first->type("C QX2BBB\r");
-    ASSERT_TRUE(first->wait_for("*** CONNECTED to QX2BBB"));
-    ASSERT_TRUE(second->wait_for("*** CONNECTED to QX1AAA"));
-  }
-  std::unique_ptr<ProgramInPty> Start(const std::string& tnc, const ScratchDir& dir) {
-    return std::make_unique<ProgramInPty>(
-        DORANEX_PATH,
-        std::vector<std::string>{"--sound=none", "--display=none", "--com1=" + tnc, "--lock-dir=" + locks.path().string()},
-        dir.path());
-  }
-  // F8, B, D and the name: asks the other station for a file.
-  static void Fetch(ProgramInPty& p, const std::string& name) {
-    p.type(kF8);
-    ASSERT_TRUE(p.wait_for(" SELECT FILE TYPE "));
-    p.type("b");
-    ASSERT_TRUE(p.wait_for(" Select File Xfer Options "));
-    p.type("d");
-    ASSERT_TRUE(p.wait_for("Filename :"));
-    p.type(name + "\r");
-  }
-  // A file from the other station's OUT into this one's IN.
-  void FetchFile(ProgramInPty& to, ProgramInPty& from, const std::string& name) {
-    Fetch(to, name);
-    ASSERT_TRUE(WaitFor(to, "C:\\IN\\" + name + " saved to disk.", from, kTransfer)) << Screen(to) << Screen(from);
-    ASSERT_TRUE(WaitFor(from, name + " - File successfully sent from disk.", to, kTransfer)) << Screen(from);
-    ASSERT_TRUE(WaitFor(from, name + " xfer complete", to, 10s));
+    DoranexPair::StartPair({"--com1=" + paths[0]}, {"--com1=" + paths[1]}, first_flags, second_flags);
   }
 
-  ScratchDir locks, first_dir, second_dir;
   std::unique_ptr<TncsimProcess> tncsim;
-  std::unique_ptr<ProgramInPty> first, second;
 };
 
 TEST_F(DoranexOnPair, SmallFilesBothWays) {
