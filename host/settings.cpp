@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
+
+#include "host/text_wrap.h"
 
 namespace host {
 
@@ -50,10 +54,19 @@ std::string default_settings_path() {
 
 std::string Settings::help_text() const {
   std::string text = "Usage: " + program_ + " [options] [arguments]\n" + summary_ + "\n\nOptions:\n";
+  // Fits an 80-column terminal: a long option on rows of its own, the help
+  // in a column from 33 on.
+  constexpr int kWidth = 79, kHelpColumn = 32;
   auto line = [&](const std::string& left, const std::string& help) {
-    text += "  " + left;
-    text += left.size() < 30 ? std::string(30 - left.size(), ' ') : std::string("\n") + std::string(32, ' ');
-    text += help + "\n";
+    const std::vector<std::string> lefts = wrap_text(left, kWidth - 6);  // the rest indented by 4
+    for (std::size_t i = 0; i < lefts.size(); ++i) text += (i == 0 ? "  " : "\n      ") + lefts[i];
+    const std::size_t last = lefts.back().size() + (lefts.size() > 1 ? 6 : 2);
+    text += last < kHelpColumn ? std::string(kHelpColumn - last, ' ')
+                                          : std::string("\n") + std::string(kHelpColumn, ' ');
+    const std::vector<std::string> helps = wrap_text(help, kWidth - kHelpColumn);
+    for (std::size_t i = 0; i < helps.size(); ++i) {
+      text += (i == 0 ? "" : std::string(kHelpColumn, ' ')) + helps[i] + "\n";
+    }
   };
   for (const Option& o : options_) line("--" + o.name + (o.value_hint.empty() ? "" : "=" + o.value_hint), o.help);
   line("--config=FILE", "settings file (default " + default_settings_path() + ")");
@@ -180,6 +193,12 @@ std::optional<int> Settings::parse(int argc, const char* const* argv) {
   }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // An option of ours given without its value: say what it takes.
+    const std::string what = e.what();
+    const Option* o = what.rfind("--", 0) == 0 ? find(what.substr(2, what.find(':') - 2)) : nullptr;
+    if (o) return fail("--" + o->name + " needs a value: --" + o->name + "=" + o->value_hint + " (try --help)");
+    return fail(what + " (try --help)");
   } catch (const CLI::ParseError& e) {
     std::string what = e.what();
     return fail(what + " (try --help)");

@@ -28,18 +28,22 @@ constexpr std::uintmax_t kMaxInputBytes = 64u << 20;
 
 constexpr const char* kUsage =
     "Usage: pic2png [OPTIONS] INPUT [OUTPUT.png]\n"
-    "Writes a picture file of the suite as a PNG (OUTPUT defaults to INPUT with .png).\n"
-    "The format follows the extension: .FAX (FAX), .MTV (SSTV), .PIC or .SCR (screen image), .GFX.\n"
+    "Writes a picture file of the suite as a PNG (OUTPUT defaults to INPUT with\n"
+    ".png). The format follows the extension: .FAX (FAX), .MTV (SSTV), .PIC or\n"
+    ".SCR (screen image), .GFX.\n"
     "\n"
     "  --format=fax|mtv|screen|gfx  read INPUT as this format whatever its extension\n"
     "  --levels=8|4                 grey levels of an SSTV picture (default 8)\n"
     "  --mode=4|5|6                 CGA mode of a screen image (default: 6 when the\n"
     "                               old-picture marker says so, else 5)\n"
-    "  --background=0-15            CGA background colour of a screen image (default 0)\n"
-    "  --palette=0|1                CGA palette of a 4-colour screen image (default 0)\n"
+    "  --background=0-15            CGA background colour of a screen image\n"
+    "                               (default 0)\n"
+    "  --palette=0|1                CGA palette of a 4-colour screen image\n"
+    "                               (default 0)\n"
     "  --help                       show this text\n"
     "  --version                    show the suite's version\n"
-    "  --                           what follows are files, even when it begins with -\n";
+    "  --                           what follows are files, even when they begin\n"
+    "                               with -\n";
 
 std::string Lower(std::string_view text) {
   std::string lower(text);

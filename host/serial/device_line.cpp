@@ -1,12 +1,14 @@
 #include "host/serial/device_line.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +29,18 @@ std::string dir_of(const std::string& path) {
   const auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why a device did not open. Refused access to a serial device nearly always
+// means the user is not yet in its group: say which, and how to join it.
+std::string open_failure(const char* path, int err) {
+  std::string why = std::strerror(err);
+  struct stat st{};
+  if (err != EACCES || stat(path, &st) != 0) return why;
+  const group* g = getgrgid(st.st_gid);
+  if (!g || st.st_gid == 0) return why;
+  return why + " (the device is for the group " + g->gr_name + ": sudo usermod -aG " + g->gr_name +
+         " $USER, then log in again)";
 }
 
 }  // namespace
@@ -78,7 +92,7 @@ int DeviceLine::open_end(std::string& error) {
     error = name + ": " + resolved + ": " + why;
     return -1;
   };
-  if (fd < 0) return fail(std::strerror(open_error));
+  if (fd < 0) return fail(open_failure(resolved, open_error));
   if (!isatty(fd)) return fail("not a serial device");
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     return fail(errno == EWOULDBLOCK ? std::string("in use by another program") : std::strerror(errno));

@@ -12,6 +12,7 @@
 
 #include "host/terminal/cp437.h"
 #include "host/terminal/terminal_reset.h"
+#include "host/text_wrap.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -19,7 +20,7 @@ namespace host {
 namespace {
 
 constexpr int kMaxNotices = 64;
-constexpr int kOverlayRows = 5;  // at most this many notices over the screen
+constexpr int kOverlayRows = 5;  // at most this many rows of notices over the screen
 constexpr pc::Micros kOverlayTime = 4'000'000;  // how long they stay
 
 bool has_capability(const char* name) {
@@ -341,7 +342,10 @@ bool TerminalScreen::draw_notices(pc::Machine& machine) {
     }
     fresh = !lines.empty();
     if (!fresh && overlay_.empty()) return false;  // only the screen was redrawn
-    for (std::string& line : lines) overlay_.push_back(std::move(line));
+    for (const std::string& line : lines) {
+      // One cell for the lead space, and the last one stays unwritten.
+      for (std::string& row : wrap_text(line, kColumns - 2)) overlay_.push_back(std::move(row));
+    }
     if (overlay_.size() > kOverlayRows) overlay_.erase(overlay_.begin(), overlay_.end() - kOverlayRows);
   }
   if (fresh) {
@@ -387,16 +391,21 @@ bool TerminalScreen::draw_notices_below() {
   notices_dirty_ = false;
   replay_wanted_ = false;  // they are all in sight below
   const int room = LINES - kRows;
-  const int first = std::max(0, static_cast<int>(notices_.size()) - room);
+  // The newest notices that fit, from the bottom up; those above stay unshown
+  // (they are printed when the program ends).
+  std::vector<std::string> rows;
+  for (auto n = notices_.rbegin(); n != notices_.rend() && static_cast<int>(rows.size()) < room; ++n) {
+    n->shown = true;
+    std::vector<std::string> wrapped = wrap_text(n->text, COLS);
+    rows.insert(rows.begin(), wrapped.begin(), wrapped.end());
+  }
+  const int first = std::max(0, static_cast<int>(rows.size()) - room);
   attrset(COLOR_PAIR(pair_for(7, 0)));
   for (int r = 0; r < room; ++r) {
     move(kRows + r, 0);
     clrtoeol();
     const int index = first + r;
-    if (index < static_cast<int>(notices_.size())) {
-      addnstr(notices_[index].text.c_str(), COLS);
-      notices_[index].shown = true;
-    }
+    if (index < static_cast<int>(rows.size())) addnstr(rows[static_cast<std::size_t>(index)].c_str(), -1);
   }
   attrset(A_NORMAL);
   return true;

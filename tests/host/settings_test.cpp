@@ -69,6 +69,16 @@ TEST_F(Settings, UnknownOptionsAndBadValuesStopWithCodeTwo) {
   }
 }
 
+TEST_F(Settings, AnOptionWithoutItsValueSaysWhatItTakes) {
+  for (const char* arg : {"--com3", "--com3="}) {
+    Fixture f;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(f.parse({arg}), 2) << arg;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ravlin: --com3 needs a value: --com3=PATH (try --help)\n")
+        << arg;
+  }
+}
+
 TEST_F(Settings, HelpAndVersionExitWithZero) {
   for (const char* flag : {"--help", "--version"}) {
     Fixture f;

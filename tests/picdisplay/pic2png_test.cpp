@@ -198,6 +198,8 @@ TEST_F(Pic2Png, BadUsageAndBadFiles) {
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out().find("Usage: pic2png"), std::string::npos);
   EXPECT_TRUE(err().empty());
+  std::istringstream help(out());
+  for (std::string row; std::getline(help, row);) EXPECT_LE(row.size(), 79u) << row;  // an 80-column terminal
 }
 
 TEST_F(Pic2Png, NeverWritesOverItsInput) {

@@ -237,8 +237,11 @@ TEST(RavlinEndToEnd, SendsATextFileAndCapturesWhatComesBack) {
 // Ctrl-F9 with the built-in simulator: each line of the command file goes
 // out after a "cmd:" and the simulator takes it.
 TEST(RavlinEndToEnd, CtrlF9ConfiguresTheBuiltInSimulator) {
-  RavlinInPty p({});
-  std::ofstream(p.dir() / "CONFIG.TNC") << "MYCALL QX9ZZZ\r\nECHO ON\r\n";
+  // Taller than 25 rows: the host's notice of the simulator goes below the
+  // PC's screen instead of over its bottom rows, where the set-up's line is.
+  terminal_test::ScratchDir dir;
+  std::ofstream(dir.path() / "CONFIG.TNC") << "MYCALL QX9ZZZ\r\nECHO ON\r\n";
+  RavlinInPty p({}, dir.path(), 28);
   ASSERT_TRUE(p.wait_for("ALT H for help"));
   p.type("\033[20;5~");  // Ctrl-F9
   ASSERT_TRUE(p.wait_for(" Sending configuration to TNC  -- Stand by "));

@@ -1,6 +1,9 @@
 // What a new user meets in the real program: a terminal too small, the
 // host's notices at 80 x 25, the help text.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/terminal/program_in_pty.h"
 
@@ -129,6 +133,18 @@ TEST_F(Ravlin, HelpListsItsOwnArgumentsAndTheHostKeys) {
   EXPECT_TRUE(p.probe.screen_contains("--com1=PATH|pty|pty:LINK|sim|none"));
 }
 
+// Read on the 80-column terminal the programs need: no row runs past it.
+TEST_F(Ravlin, HelpFitsAnEightyColumnTerminal) {
+  ProgramInPty p({.path = RAVLIN_PATH, .args = {"--help"}, .rows = 80, .cols = 160});
+  ASSERT_EQ(p.wait_exit(), 0);
+  const std::vector<std::string> rows = p.text_rows();
+  ASSERT_GT(rows.size(), 30u);
+  for (const std::string& row : rows) EXPECT_LE(row.size(), 79u) << row;
+  EXPECT_TRUE(p.probe.screen_contains("  --com1=PATH|pty|pty:LINK|sim|none|tcp:HOST:PORT|rfc2217://HOST:PORT|"));
+  EXPECT_TRUE(p.probe.screen_contains("  --display=auto|window|terminal|none"));
+  EXPECT_TRUE(p.probe.screen_contains("                                where graphics are shown: a window (F12"));
+}
+
 // Text from the built-in simulator while the program runs and ends each
 // way: under the sanitizers any program code run without its machine stops
 // the program with a report instead of the expected status.
@@ -194,6 +210,35 @@ TEST_F(Ravlin, APtyLinkOverAFileIsRefused) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
   EXPECT_TRUE(p.probe.screen_contains("COM1: " + file + ": exists and is not a symbolic link"));
   EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// A serial device the user may not open: the usual cause is a group the user
+// has not joined yet, and the one line says which and how.
+TEST_F(Ravlin, ADeviceRefusedNamesItsGroup) {
+  const group* dialout = getgrnam("dialout");
+  if (geteuid() != 0 || !dialout) GTEST_SKIP() << "needs root to drop to another user, and the group dialout";
+  int master = -1, slave = -1;
+  char name[64];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  ASSERT_EQ(chown(name, 0, dialout->gr_gid), 0);
+  ASSERT_EQ(chmod(name, 0660), 0);
+  fs::create_directories(path("lock"));
+  fs::permissions(path("lock"), fs::perms::all);
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  ProgramSetup s = setup({"--com3=" + std::string(name), "--lock-dir=" + path("lock")});
+  s.before_exec = [] {
+    const gid_t nogroup = 65534;
+    if (setgroups(1, &nogroup) != 0 || setgid(nogroup) != 0 || setuid(65534) != 0) _exit(99);
+  };
+  ProgramInPty p(s);
+  const int status = p.wait_exit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(p.probe.screen_contains("COM3: " + std::string(name) + ": Permission denied (the device is for the group"))
+      << p.row(1);
+  EXPECT_TRUE(p.probe.screen_contains("sudo usermod -aG dialout $USER, then log in again)")) << p.row(2);
+  close(slave);
+  close(master);
 }
 
 }  // namespace

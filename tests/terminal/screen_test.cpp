@@ -187,5 +187,30 @@ TEST_F(ScreenOnPty, NoticesGoBelowThePcScreen) {
   EXPECT_EQ(probe_->row_text(26).substr(0, 13), "second notice");
 }
 
+// A notice longer than a row goes on in the next one, broken between words,
+// over the screen and below it alike.
+constexpr const char* kLongNotice =
+    "COM3: no setting, so the built-in TNC simulator is connected (--com3=PATH|pty|none to change)";
+
+std::string trimmed(std::string row) { return row.erase(row.find_last_not_of(' ') + 1); }
+
+TEST_F(ScreenOnPty, LongNoticesWrapOverTheBottomRows) {
+  open();
+  screen_.add_notice(kLongNotice);
+  present();
+  EXPECT_EQ(trimmed(probe_->row_text(23)), " COM3: no setting, so the built-in TNC simulator is connected");
+  EXPECT_EQ(trimmed(probe_->row_text(24)), " (--com3=PATH|pty|none to change)");
+}
+
+TEST_F(ScreenOnPty, LongNoticesWrapBelowThePcScreen) {
+  open({.rows = 28});
+  screen_.add_notice("first");
+  screen_.add_notice(kLongNotice);
+  present();
+  EXPECT_EQ(trimmed(probe_->row_text(25)), "first");
+  EXPECT_EQ(trimmed(probe_->row_text(26)), "COM3: no setting, so the built-in TNC simulator is connected");
+  EXPECT_EQ(trimmed(probe_->row_text(27)), "(--com3=PATH|pty|none to change)");
+}
+
 }  // namespace
 }  // namespace terminal_test
