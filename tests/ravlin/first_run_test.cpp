@@ -98,8 +98,11 @@ TEST_F(Ravlin, NoticesShowOverTheBottomRowsAndComeBackOnTheHostKey) {
   EXPECT_TRUE(p.probe.screen_contains("ALT H for help"));  // the rest of the PC's screen stays
   ASSERT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link).string().rfind("/dev/pts/", 0), 0u) << fs::read_symlink(link);
-  // Gone after a few seconds, the PC's rows back as they were.
-  ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return !p.probe.screen_contains("COM1: connect"); }, 15s));
+  // Gone after a few seconds (each counts from when it came), the PC's rows
+  // back as they were.
+  ASSERT_TRUE(p.probe.read_until(p.master(), [&] {
+    return !p.probe.screen_contains("COM1: connect") && !p.probe.screen_contains("COM3 is not set");
+  }, 15s));
   EXPECT_EQ(p.probe.row_text(23), std::string(80, ' '));
   EXPECT_EQ(p.probe.row_text(24), std::string(80, ' '));
   EXPECT_TRUE(p.probe.screen_contains("ALT H for help"));
