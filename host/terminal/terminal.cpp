@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <clocale>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
@@ -72,21 +71,16 @@ class TerminalComponent final : public Component {
   void stop(pc::Machine& machine) override { shut_down(machine); }
 
  private:
-  // Asks the terminal what it can draw and waits briefly for the answer, so
-  // the display backend, which starts next, knows whether sixel works. A
-  // terminal that does not answer costs the time-out once.
+  // Asks the terminal what it can draw; the answer comes in with the keys
+  // while the program runs (only a graphics preview needs it).
   void query_attributes() {
     static constexpr char kQuery[] = "\x1b[c";
     if (write(STDOUT_FILENO, kQuery, sizeof kQuery - 1) < 0) return;
-    std::unique_lock lock(caps_mutex_);
-    caps_cv_.wait_for(lock, std::chrono::milliseconds(kAttributesTimeoutMs), [this] { return caps_known_; });
+    expect_terminal_caps(std::chrono::steady_clock::now() + std::chrono::milliseconds(kAttributesTimeoutMs));
   }
 
   void take_attributes(const std::string& reply) {
     report_terminal_caps({.sixel = reply_reports_sixel("\x1b[" + reply + "c")});
-    std::lock_guard lock(caps_mutex_);
-    caps_known_ = true;
-    caps_cv_.notify_all();
   }
 
   void shut_down(pc::Machine& machine) {
@@ -103,9 +97,6 @@ class TerminalComponent final : public Component {
 
   TerminalScreen screen_;
   TerminalInput input_;
-  std::mutex caps_mutex_;
-  std::condition_variable caps_cv_;
-  bool caps_known_ = false;
 };
 
 }  // namespace

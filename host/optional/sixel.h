@@ -1,0 +1,28 @@
+#pragma once
+// libsixel (the terminal preview's sixel pictures), opened at the first call (see loader.h).
+#include <sixel.h>
+
+#include <string>
+
+#include "host/optional/loader.h"
+
+#define HOST_SIXEL_FUNCTIONS(X) \
+  X(sixel_output_new) \
+  X(sixel_output_unref) \
+  X(sixel_output_set_8bit_availability) \
+  X(sixel_dither_new) \
+  X(sixel_dither_unref) \
+  X(sixel_dither_set_palette) \
+  X(sixel_dither_set_pixelformat) \
+  X(sixel_encode)
+
+namespace host::optional {
+
+struct SixelApi {
+  HOST_SIXEL_FUNCTIONS(HOST_OPTIONAL_POINTER)
+};
+
+// Null when the library is not installed, with the reason in *error.
+const SixelApi* sixel_api(std::string* error = nullptr);
+
+}  // namespace host::optional
