@@ -84,7 +84,7 @@ class Machine {
   void wake();
   // The machine's thread: a device asks for the hooks at the next access
   // (a read that freed room); every port write asks for them anyway.
-  void request_service() { hooks_due_.store(true, std::memory_order_relaxed); }
+  void request_service() { service_due_ = true; }
   void push_key(Key key);
   void post(std::function<void()> fn);
   void request_exit(int code);
@@ -168,6 +168,9 @@ class Machine {
   std::mutex posted_mutex_;
   std::vector<std::function<void()>> posted_;
   std::atomic<bool> has_posted_{false};
+  // The hooks are due: asked on this thread (no atomic needed on the path
+  // every received byte takes), or by a wake from another.
+  bool service_due_ = true;
   std::atomic<bool> hooks_due_{true};
   std::atomic<bool> exit_requested_{false};
   std::atomic<int> exit_code_{0};
