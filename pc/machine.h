@@ -136,8 +136,8 @@ class Machine {
 
   Clock& clock_;
   MachineConfig config_;
-  Waiter waiter_;
-  bool attached_ = false;
+  alignas(64) Waiter waiter_;  // written by the threads that wake the machine
+  alignas(64) bool attached_ = false;  // and what follows on the next line
   Memory memory_;
   PortBus ports_;
   Pic pic_;
@@ -155,6 +155,9 @@ class Machine {
   bool in_service_ = false;
   bool in_handler_ = false;
   bool exiting_ = false;  // the hooks are running: exits no longer unwind
+  // The hooks are due, asked on this thread: no atomic on the path every
+  // received byte takes.
+  bool service_due_ = true;
 
   ScreenSink* screen_ = nullptr;
   SnapshotSink* snapshots_ = nullptr;
@@ -165,13 +168,12 @@ class Machine {
   std::vector<ServiceHook*> hooks_;
   std::vector<std::string> args_;
 
-  std::mutex posted_mutex_;
+  // What other threads write lives on cache lines of its own, so that their
+  // wakes do not slow the accesses, which read the fields above all the time.
+  alignas(64) std::mutex posted_mutex_;
   std::vector<std::function<void()>> posted_;
   std::atomic<bool> has_posted_{false};
-  // The hooks are due: asked on this thread (no atomic needed on the path
-  // every received byte takes), or by a wake from another.
-  bool service_due_ = true;
-  std::atomic<bool> hooks_due_{true};
+  std::atomic<bool> hooks_due_{true};  // by a wake
   std::atomic<bool> exit_requested_{false};
   std::atomic<int> exit_code_{0};
 };

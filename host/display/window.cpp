@@ -152,6 +152,7 @@ void Window::run() {
   if (!error.empty()) {
     if (sdl_->window) api_->SDL_DestroyWindow(sdl_->window);
     api_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    api_->SDL_TLSCleanup();
     return;
   }
   Sdl& s = *sdl_;
@@ -245,6 +246,7 @@ void Window::run() {
   api_->SDL_DestroyWindow(s.window);
   api_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (api_->SDL_WasInit(SDL_INIT_EVERYTHING) == 0) api_->SDL_Quit();  // nobody else uses SDL: free all of it
+  api_->SDL_TLSCleanup();  // SDL's error text for this thread
 }
 
 }  // namespace host::display

@@ -39,7 +39,8 @@
   X(SDL_WaitEvent) \
   X(SDL_StartTextInput) \
   X(SDL_StopTextInput) \
-  X(SDL_GetModState)
+  X(SDL_GetModState) \
+  X(SDL_TLSCleanup)
 
 namespace host::optional {
 

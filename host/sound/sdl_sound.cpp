@@ -116,6 +116,12 @@ void SdlSound::callback(void* self, std::uint8_t* stream, int bytes) {
 }
 
 void SdlSound::worker() {
+  play();
+  // SDL keeps an error text per thread; this one ends here.
+  if (const optional::SdlApi* sdl = optional::sdl_api()) sdl->SDL_TLSCleanup();
+}
+
+void SdlSound::play() {
   const std::string error = start_audio();
   std::unique_lock lock(mutex_);
   if (!error.empty()) return fail(lock, error);

@@ -44,6 +44,7 @@ class SdlSound final : public pc::SoundSink {
   bool open_device();
   void close_device();
   void worker();
+  void play();  // the worker's loop, until it ends or finds no audio
   static void callback(void* self, std::uint8_t* stream, int bytes);
 
   pc::SoundSink* fallback_;
