@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "host/real_clock.h"
 #include "host/terminal/input.h"
 #include "host/terminal/screen.h"
 #include "host/terminal/terminal_caps.h"
@@ -58,6 +59,9 @@ class TerminalComponent final : public Component {
       screen_.close();
       return err;
     }
+    // A waiting machine reads the keys itself.
+    clock_ = dynamic_cast<RealClock*>(&machine.clock());
+    if (clock_) clock_->watch(STDIN_FILENO, [this] { return input_.take_input(); });
     query_attributes();
     machine.set_screen(&screen_);
     {
@@ -84,6 +88,8 @@ class TerminalComponent final : public Component {
   }
 
   void shut_down(pc::Machine& machine) {
+    if (clock_) clock_->watch(-1, {});
+    clock_ = nullptr;
     input_.stop();
     machine.set_screen(nullptr);
     {
@@ -97,6 +103,7 @@ class TerminalComponent final : public Component {
 
   TerminalScreen screen_;
   TerminalInput input_;
+  RealClock* clock_ = nullptr;
 };
 
 }  // namespace
