@@ -6,6 +6,9 @@
 namespace pc {
 
 class Machine;
+namespace dos {
+class FileSystem;
+}
 
 // Shows the screen: reads the mode, video memory and cursor from the machine
 // and sends what changed. Called on the machine's thread, whenever it idles or
@@ -39,6 +42,26 @@ class SnapshotSink {
  public:
   virtual ~SnapshotSink() = default;
   virtual SavedScreen save_screen(Machine& machine, const std::string& name) = 0;
+};
+
+// A picture file a program has finished writing, and how to read it: an
+// SSTV file does not record its grey levels, the program that received it
+// knows them.
+enum class PictureFormat { Fax, Mtv };
+struct FinishedPicture {
+  PictureFormat format = PictureFormat::Fax;
+  int grey_levels = 8;  // 8 or 4, for Mtv
+};
+
+// Keeps an image of each finished picture file (the display backend writes
+// a PNG decoded from the file, named as the file plus ".png", beside it).
+// path is the file's host name relative to the root of fs, the file system
+// of its drive. False when no image could be made. Called on the machine's
+// thread.
+class PictureSink {
+ public:
+  virtual ~PictureSink() = default;
+  virtual bool picture_finished(dos::FileSystem& fs, const std::string& path, const FinishedPicture& picture) = 0;
 };
 
 // The speaker: a square wave of a frequency, or silence.

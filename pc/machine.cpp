@@ -42,6 +42,13 @@ void Machine::attach_clock() {
   attached_ = true;
 }
 
+bool Machine::picture_finished(std::string_view dos_path, const FinishedPicture& picture) {
+  service();
+  if (!pictures_) return false;
+  const auto where = dos_->locate(dos_path);
+  return where.ok() && pictures_->picture_finished(*where.value.fs, where.value.path, picture);
+}
+
 void Machine::add_service(ServiceHook* hook) {
   hooks_.push_back(hook);
   hooks_due_.store(true);

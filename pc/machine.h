@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/backends.h"
@@ -75,6 +76,11 @@ class Machine {
   SavedScreen save_screen(const std::string& name = {}) {
     return snapshots_ ? snapshots_->save_screen(*this, name) : SavedScreen{{}, "no display backend keeps pictures"};
   }
+  void set_pictures(PictureSink* sink) { pictures_ = sink; }
+  // The program has finished writing the picture file at the DOS path
+  // dos_path: the host keeps an image of it. False without a sink or when
+  // the file is not there or no image could be made.
+  bool picture_finished(std::string_view dos_path, const FinishedPicture& picture);
   void add_service(ServiceHook* hook);
   void remove_service(ServiceHook* hook);
   void set_args(std::vector<std::string> args) { args_ = std::move(args); }
@@ -161,6 +167,7 @@ class Machine {
 
   ScreenSink* screen_ = nullptr;
   SnapshotSink* snapshots_ = nullptr;
+  PictureSink* pictures_ = nullptr;
   Micros last_present_ = -1'000'000;
   unsigned accesses_ = 0;
   Micros tod_ = 0;

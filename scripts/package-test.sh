@@ -29,11 +29,25 @@ for page in $(dpkg -L tnc-suite | grep -E '/man1/.*\.1(\.gz)?$'); do
   grep -q "^NAME" <<<"$out" || fail "man $name shows no NAME section"
   grep -q "$name - " <<<"$out" || fail "man $name has no one-line summary"
 done
-for prog in ravlin doranex nevik palmor decoder pckeys; do
+for prog in ravlin doranex nevik palmor decoder pckeys tncsim pic2png; do
   [ -x "/usr/bin/$prog" ] || continue
   "/usr/bin/$prog" --version | grep -q "$prog " || fail "$prog --version"
 done
 /usr/bin/ravlin --help | grep -q -- "--com3" || fail "ravlin --help lists no host options"
+
+# On this machine the build's own packages are installed, so apt-get pulling
+# in the Depends proves little: every library the installed programs load
+# must come from a package that the Depends bring in, directly or not.
+needed=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+           --no-replaces --no-enhances tnc-suite 2>/dev/null | grep -v '^ ' | sort -u)
+for bin in $(dpkg -L tnc-suite | grep '^/usr/bin/'); do
+  for lib in $(ldd "$bin" | awk '/=>/ {print $3}'); do
+    owner=$(dpkg -S "$lib" 2>/dev/null || dpkg -S "$(realpath "$lib")" 2>/dev/null) \
+      || fail "$bin loads $lib, which no package owns"
+    pkg=${owner%%:*}
+    grep -qx "$pkg" <<<"$needed" || fail "$bin loads $lib from $pkg, which the package's Depends do not bring in"
+  done
+done
 
 # The installed ravlin in a private tmux server, in a new empty directory.
 work=$(mktemp -d)

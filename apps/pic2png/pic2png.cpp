@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "apps/pic2png/output_file.h"
+#include "host/display/picture_png.h"
 #include "host/display/png.h"
-#include "pictures/formats/fax_file.h"
-#include "pictures/formats/gfx_file.h"
 #include "pictures/formats/screen_image.h"
 
 namespace pic2png {
@@ -39,6 +38,7 @@ constexpr const char* kUsage =
     "  --background=0-15            CGA background colour of a screen image (default 0)\n"
     "  --palette=0|1                CGA palette of a 4-colour screen image (default 0)\n"
     "  --help                       show this text\n"
+    "  --version                    show the suite's version\n"
     "  --                           what follows are files, even when it begins with -\n";
 
 std::string Lower(std::string_view text) {
@@ -118,6 +118,10 @@ Parsed ParseArgs(int argc, const char* const* argv, std::ostream& out, std::ostr
       out << kUsage;
       return {std::nullopt, kExitOk};
     }
+    if (arg == "--version") {
+      out << "pic2png " SUITE_VERSION "\n";
+      return {std::nullopt, kExitOk};
+    }
     const size_t eq = arg.find('=');
     const std::string_view option = arg.substr(0, eq);
     const std::string_view name = option.substr(option.starts_with("--") ? 2 : 1);
@@ -129,21 +133,21 @@ Parsed ParseArgs(int argc, const char* const* argv, std::ostream& out, std::ostr
       options.format = FormatFromName(Lower(value));
       if (!options.format) return Usage(err, bad);
     } else if (name == "levels") {
-      if (value == "8") options.levels = pictures::GreyLevels::Eight;
-      else if (value == "4") options.levels = pictures::GreyLevels::Four;
+      if (value == "8") options.decode.levels = pictures::GreyLevels::Eight;
+      else if (value == "4") options.decode.levels = pictures::GreyLevels::Four;
       else return Usage(err, bad);
     } else if (name == "mode") {
       const auto mode = Number(value, 6);
       if (!mode || !pictures::IsCgaGraphicsMode(static_cast<uint8_t>(*mode))) return Usage(err, bad);
-      options.screenMode = static_cast<uint8_t>(*mode);
+      options.decode.screenMode = static_cast<uint8_t>(*mode);
     } else if (name == "background") {
       const auto colour = Number(value, 15);
       if (!colour) return Usage(err, bad);
-      options.colours.background = static_cast<uint8_t>(*colour);
+      options.decode.colours.background = static_cast<uint8_t>(*colour);
     } else if (name == "palette") {
       const auto palette = Number(value, 1);
       if (!palette) return Usage(err, bad);
-      options.colours.palette = static_cast<uint8_t>(*palette);
+      options.decode.colours.palette = static_cast<uint8_t>(*palette);
     }
   }
   if (files.empty()) return Usage(err, "no input file");
@@ -205,34 +209,6 @@ std::optional<Format> FormatFromPath(std::string_view path) {
   return std::nullopt;
 }
 
-pictures::ImageResult DecodePicture(Format format, std::span<const uint8_t> bytes, const Options& options) {
-  using namespace pictures;
-  switch (format) {
-    case Format::Fax:
-      return DecodeFaxImage(bytes);
-    case Format::Mtv:
-      return DecodeMtvImage(bytes, options.levels);
-    case Format::Gfx:
-      return DecodeGfxImage(bytes);
-    case Format::Screen:
-      break;
-  }
-  if (bytes.size() != kScreenImageSize && bytes.size() != kOldPictureReadSize)
-    return {{}, FormatStatus::WrongSize};
-  const ScreenImageFile file = ReadOldPicture(bytes).file;
-  return ScreenImage(file, options.screenMode.value_or(OldPictureMode(file)), options.colours);
-}
-
-host::display::Image ToRgb(const pictures::IndexedImage& image) {
-  host::display::Image rgb(image.width, image.height);
-  for (size_t k = 0; k < image.pixels.size(); ++k) {
-    const uint8_t index = image.pixels[k];
-    const pictures::Rgb c = index < image.palette.size() ? image.palette[index] : pictures::Rgb{};
-    rgb.pixels[k] = pc::Rgb{c.r, c.g, c.b};
-  }
-  return rgb;
-}
-
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   const Parsed parsed = ParseArgs(argc, argv, out, err);
   if (!parsed.options) return parsed.exit;
@@ -244,14 +220,14 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     err << "pic2png: " << options.input << ": " << error << "\n";
     return kExitBadFile;
   }
-  const pictures::ImageResult result = DecodePicture(*options.format, *bytes, options);
+  const pictures::ImageResult result = pictures::DecodePictureFile(*options.format, *bytes, options.decode);
   if (result.image.pixels.empty()) {
     err << "pic2png: " << options.input << ": " << StatusText(result.status) << "\n";
     return kExitBadFile;
   }
   if (result.status != pictures::FormatStatus::Ok)
     err << "pic2png: " << options.input << ": warning: " << StatusText(result.status) << "; writing what was read\n";
-  const host::display::Image rgb = ToRgb(result.image);
+  const host::display::Image rgb = host::display::picture_image(result.image);
   error = WriteReplacing(options.output, [&](const std::string& path) { return host::display::write_png(rgb, path); });
   if (!error.empty()) {
     err << "pic2png: " << error << "\n";

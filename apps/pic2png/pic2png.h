@@ -8,14 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "host/display/image.h"
-#include "pictures/formats/cga_picture.h"
-#include "pictures/formats/grey_level.h"
-#include "pictures/formats/indexed_image.h"
+#include "pictures/formats/picture_file.h"
 
 namespace pic2png {
 
-enum class Format { Fax, Mtv, Screen, Gfx };
+using Format = pictures::PictureFileFormat;
 
 // "fax", "mtv", "screen", "gfx".
 std::optional<Format> FormatFromName(std::string_view name);
@@ -27,15 +24,8 @@ struct Options {
   std::string input;
   std::string output;  // the input with ".png" for its extension when not given
   std::optional<Format> format;
-  pictures::GreyLevels levels = pictures::GreyLevels::Eight;  // MTV files do not record them
-  std::optional<uint8_t> screenMode;                          // 4, 5 or 6; else from the file's marker
-  pictures::CgaColours colours;                               // of a screen image
+  pictures::DecodeOptions decode;
 };
-
-// The picture of a file's bytes, with the reader's verdict.
-pictures::ImageResult DecodePicture(Format format, std::span<const uint8_t> bytes, const Options& options);
-
-host::display::Image ToRgb(const pictures::IndexedImage& image);
 
 // The whole tool: 0 when the PNG was written, 1 for a file that cannot be
 // read, decoded or written, 2 for bad usage. Errors are one line on err.

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   Options o;
   // Named here: the usage line would otherwise show the path it was started by.
   CLI::App app{"TNC simulator: the modem at the far end of a serial line, on ptys or devices", "tncsim"};
-  app.set_version_flag("--version", "tncsim " TNCSIM_VERSION);
+  app.set_version_flag("--version", "tncsim " SUITE_VERSION);
   bool single = false;
   auto* pty = app.add_flag("--pty", single, "one station on a new pty (the default)");
   app.add_option("--port", o.port, "the (first) station on this existing device or pty instead of a new pty")

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/display/picture_png.h"
 #include "host/display/png.h"
 #include "host/display/preview.h"
 #include "host/display/render.h"
@@ -55,7 +56,7 @@ std::string time_stamp() {
   return buf;
 }
 
-class DisplayComponent final : public Component, public pc::ScreenSink, public pc::SnapshotSink {
+class DisplayComponent final : public Component, public pc::ScreenSink, public pc::SnapshotSink, public pc::PictureSink {
  public:
   void add_options(Settings& settings) override {
     settings.add({"display", "auto|window|terminal|none",
@@ -98,6 +99,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
     text_ = machine.screen();
     machine.set_screen(this);
     machine.set_snapshots(this);
+    machine.set_pictures(this);
     // The program is ending: give the terminal back before its own hook
     // restores it, and draw no more graphics after that.
     hook_ = machine.exit_hooks().add([this] {
@@ -112,6 +114,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
     back_to_text();
     if (machine.screen() == this) machine.set_screen(text_);
     machine.set_snapshots(nullptr);
+    machine.set_pictures(nullptr);
     window_.reset();
   }
 
@@ -154,6 +157,10 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
     std::error_code ec;
     const std::filesystem::path shown = std::filesystem::absolute(path, ec).lexically_normal();
     return {ec ? path : shown.string(), write_png(render_screen(machine), path)};
+  }
+
+  bool picture_finished(pc::dos::FileSystem& fs, const std::string& path, const pc::FinishedPicture& picture) override {
+    return write_picture_png(fs, path, picture).empty();
   }
 
  private:

@@ -33,6 +33,21 @@ std::string write_png(const Image& image, const std::string& path) {
   return {};
 }
 
+std::optional<std::vector<std::uint8_t>> encode_png(const Image& image) {
+  if (image.empty()) return std::nullopt;
+  png_image out{};
+  out.version = PNG_IMAGE_VERSION;
+  out.width = static_cast<png_uint_32>(image.width);
+  out.height = static_cast<png_uint_32>(image.height);
+  out.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&out, nullptr, &size, 0, image.pixels.data(), 0, nullptr)) return std::nullopt;
+  std::vector<std::uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&out, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr)) return std::nullopt;
+  bytes.resize(size);
+  return bytes;
+}
+
 std::optional<Image> read_png(const std::string& path) {
   png_image in{};
   in.version = PNG_IMAGE_VERSION;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host/display/sixel.h"
+#include "host/utf8.h"
 
 namespace host::display {
 
@@ -28,19 +29,6 @@ pc::Rgb average(const Image& img, int gx, int gy, int gw, int gh) {
 }
 
 int luminance(const pc::Rgb& c) { return (c.r * 299 + c.g * 587 + c.b * 114) / 1000; }
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The nearest entry of the xterm 6 x 6 x 6 colour cube or its grey ramp.
 int xterm_index(const pc::Rgb& c) {

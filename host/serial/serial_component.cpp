@@ -1,5 +1,7 @@
 #include "host/serial/serial_component.h"
 
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "host/serial/agw_modem.h"
@@ -8,8 +10,10 @@
 #include "host/serial/net_line.h"
 #include "host/serial/notices.h"
 #include "host/serial/pty_line.h"
+#include "host/serial/tnc_modem.h"
 #include "pc/uart.h"
 #include "tnc/callsign.h"
+#include "tnc/png_folder.h"
 
 namespace host::serial {
 
@@ -68,11 +72,25 @@ class SerialComponent final : public Component {
                     agw_call_ = *tnc::normalise_call(v);
                     return std::string();
                   }});
+    settings.add({"sim-pictures", "DIR",
+                  "PNG pictures the built-in simulator sends in its FAX and SSTV modes, in name order (default: test charts)",
+                  [this](const std::string& v) {
+                    std::error_code error;
+                    if (!std::filesystem::is_directory(v, error)) return std::string("expected a directory");
+                    sim_pictures_ = v;
+                    return std::string();
+                  }});
     settings.add({"serial-pace", "on|off", "a pty or the simulator keeps the programmed bit rate (default off)",
                   [this](const std::string& v) { return parse_switch(v, pace_); }});
   }
 
   std::string start(pc::Machine& machine) override {
+    // A test's own simulator stays in charge; the pictures are for the built-in one.
+    if (!sim_pictures_.empty() && !simulator_factory()) {
+      auto pictures = std::make_shared<tnc::PngFolderSource>(sim_pictures_);
+      set_simulator_factory([pictures](int com) { return make_builtin_station(com, pictures); });
+      own_factory_ = true;
+    }
     uarts_ = std::make_unique<pc::SerialPorts>(machine);
     for (int n = 1; n <= 4; ++n) {
       std::string error;
@@ -86,6 +104,8 @@ class SerialComponent final : public Component {
   void stop(pc::Machine&) override {
     close_lines();
     uarts_.reset();
+    if (own_factory_) set_simulator_factory({});
+    own_factory_ = false;
   }
 
  private:
@@ -160,6 +180,8 @@ class SerialComponent final : public Component {
   std::string lock_dir_ = "/var/lock";
   bool pace_ = false;
   std::string agw_call_;
+  std::string sim_pictures_;
+  bool own_factory_ = false;
   std::unique_ptr<pc::SerialPorts> uarts_;
   std::unique_ptr<pc::SerialLine> lines_[4];
 };

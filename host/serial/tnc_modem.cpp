@@ -8,7 +8,7 @@ namespace {
 
 class TncModem final : public SimulatedModem {
  public:
-  TncModem() : sim_({tnc::StationConfig{}}) {}
+  explicit TncModem(tnc::StationConfig config) : sim_({std::move(config)}) {}
 
   std::size_t from_program(std::span<const std::uint8_t> bytes, pc::Micros now) override {
     sim_.advance(now);
@@ -34,6 +34,10 @@ class TncModem final : public SimulatedModem {
 
 }  // namespace
 
-std::unique_ptr<SimulatedModem> make_builtin_station(int) { return std::make_unique<TncModem>(); }
+std::unique_ptr<SimulatedModem> make_builtin_station(int, std::shared_ptr<tnc::PictureSource> pictures) {
+  tnc::StationConfig config;
+  config.picture_source = std::move(pictures);
+  return std::make_unique<TncModem>(std::move(config));
+}
 
 }  // namespace host::serial

@@ -5,9 +5,11 @@
 #include <memory>
 
 #include "host/serial/sim_line.h"
+#include "tnc/picture_source.h"
 
 namespace host::serial {
 
-std::unique_ptr<SimulatedModem> make_builtin_station(int com);
+// pictures: what it sends in its FAX and SSTV modes; its test charts when null.
+std::unique_ptr<SimulatedModem> make_builtin_station(int com, std::shared_ptr<tnc::PictureSource> pictures = nullptr);
 
 }  // namespace host::serial

@@ -74,7 +74,12 @@ class PairEnd final : public SimulatedModem {
 StationPair make_station_pair(const tnc::StationConfig& first, const tnc::StationConfig& second,
                               const tnc::LinkConfig& link) {
   auto shared = std::make_shared<SharedSimulator>(first, second, link);
-  return {std::make_unique<PairEnd>(shared, 0), std::make_unique<PairEnd>(shared, 1)};
+  auto corrupt = [shared](int from, std::uint64_t ahead, std::uint8_t mask) {
+    std::lock_guard lock(shared->mutex);
+    tnc::Link& link = *shared->sim.link();
+    link.corrupt(from, link.data_bytes_sent(from) + ahead, mask);
+  };
+  return {std::make_unique<PairEnd>(shared, 0), std::make_unique<PairEnd>(shared, 1), std::move(corrupt)};
 }
 
 }  // namespace host::serial

@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <mutex>
 
 #include "host/real_clock.h"
+#include "host/terminal/cp437.h"
+#include "host/utf8.h"
 #include "host/terminal/input.h"
 #include "host/terminal/screen.h"
 #include "host/terminal/terminal_caps.h"
@@ -19,6 +22,35 @@ namespace {
 
 std::mutex active_mutex;
 TerminalScreen* active = nullptr;
+
+// A program that ends by itself leaves its last text on the screen, as it
+// did on DOS ("Failure opening file", a farewell): the rows down to the
+// cursor or the last one written, printed once full-screen mode is left. A
+// stop from outside (the host key, a signal) leaves nothing behind.
+std::string text_left_behind(pc::Machine& machine, bool utf8) {
+  constexpr int kRows = 25, kColumns = 80;
+  pc::VideoBios& video = machine.video();
+  if (machine.exit_requested() || !video.text_mode()) return {};
+  const std::uint32_t base = video.text_base();
+  std::string rows[kRows];
+  int last = video.cursor(video.active_page()).col > 0 ? video.cursor(video.active_page()).row : -1;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      const std::uint8_t b = machine.memory().read8(base + static_cast<std::uint32_t>((r * kColumns + c) * 2));
+      if (utf8) {
+        append_utf8(rows[r], cp437::to_unicode(b));
+      } else {
+        const cp437::Fallback f = cp437::fallback(b);
+        rows[r] += f.line_drawing ? '+' : f.ch;
+      }
+    }
+    while (!rows[r].empty() && rows[r].back() == ' ') rows[r].pop_back();
+    if (!rows[r].empty()) last = std::max(last, r);
+  }
+  std::string text;
+  for (int r = 0; r <= last && r < kRows; ++r) text += rows[r] + "\n";
+  return text;
+}
 
 class TerminalComponent final : public Component {
  public:
@@ -96,7 +128,10 @@ class TerminalComponent final : public Component {
       std::lock_guard lock(active_mutex);
       if (active == &screen_) active = nullptr;
     }
+    const std::string left = screen_.is_open() ? text_left_behind(machine, screen_.utf8()) : std::string();
     screen_.close();
+    if (!left.empty()) std::fwrite(left.data(), 1, left.size(), stdout);
+    std::fflush(stdout);
   }
 
   static constexpr int kAttributesTimeoutMs = 300;

@@ -266,6 +266,22 @@ Result<Handle> Kernel::open(std::string_view path, Access access) {
   return install(place.drive, std::move(file.value), access);
 }
 
+Error Kernel::find_file(std::string_view path, Place& place, Found& found) const {
+  if (device_of(path)) return Error::AccessDenied;
+  if (Error e = parse(path, place); e != Error::None) return e;
+  if (Error e = find(place, found); e != Error::None) return e;
+  if (!found.entry) return Error::FileNotFound;
+  if (found.entry->kind != EntryKind::File) return Error::AccessDenied;
+  return Error::None;
+}
+
+Result<HostLocation> Kernel::locate(std::string_view path) const {
+  Place place;
+  Found found;
+  if (Error e = find_file(path, place, found); e != Error::None) return e;
+  return HostLocation{drives_[place.drive].fs, join(found.parent, found.entry->name)};
+}
+
 Result<Handle> Kernel::create(std::string_view path) {
   if (auto dev = device_of(path)) return open_device(*dev);
   if (!free_slot().ok()) return Error::TooManyOpenFiles;
@@ -362,13 +378,10 @@ Error Kernel::truncate(Handle h) {
 }
 
 Error Kernel::remove(std::string_view path) {
-  if (device_of(path)) return Error::AccessDenied;
   Place place;
-  if (Error e = parse(path, place); e != Error::None) return e;
   Found found;
-  if (Error e = find(place, found); e != Error::None) return e;
-  if (!found.entry) return Error::FileNotFound;
-  if (found.entry->kind != EntryKind::File || found.entry->read_only) return Error::AccessDenied;
+  if (Error e = find_file(path, place, found); e != Error::None) return e;
+  if (found.entry->read_only) return Error::AccessDenied;
   return drives_[place.drive].fs->remove(join(found.parent, found.entry->name));
 }
 

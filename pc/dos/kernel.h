@@ -68,6 +68,13 @@ constexpr std::uint16_t kNotEnd = 0x40;
 constexpr std::uint16_t kIsDevice = 0x80;
 }  // namespace device
 
+// Where a file lies on the host: its drive's file system and its host name
+// relative to that drive's root.
+struct HostLocation {
+  FileSystem* fs = nullptr;
+  std::string path;
+};
+
 class Kernel {
  public:
   static constexpr int kDrives = 8;    // A: to H:
@@ -108,6 +115,8 @@ class Kernel {
   Result<std::uint32_t> size(Handle h);
   Error truncate(Handle h);
   Error remove(std::string_view path);                                     // 41h
+  // The host's place of an existing file (not a device or directory).
+  Result<HostLocation> locate(std::string_view path) const;
   Result<std::uint16_t> device_info(Handle h);                             // 4400h
   Error set_device_info(Handle h, std::uint16_t info);                     // 4401h
 
@@ -148,6 +157,8 @@ class Kernel {
   Error parse(std::string_view path, Place& place) const;
   Error walk(const Place& place, std::size_t count, std::string& host, Stamp* stamp) const;
   Error find(const Place& place, Found& found) const;
+  // A path that names an existing file (not a device or directory).
+  Error find_file(std::string_view path, Place& place, Found& found) const;
   Result<Handle> free_slot() const;
   Slot* slot(Handle h);
   Result<Handle> open_device(const std::string& name);

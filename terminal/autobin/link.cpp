@@ -27,6 +27,17 @@ LinkState& Link() { return state; }
 
 std::uint32_t BlockCount(std::uint32_t size) { return size / kBlockData + (size % kBlockData != 0 ? 1 : 0); }
 
+std::string RequestHeader(std::string_view name, std::uint32_t size) {
+  std::string header = "~~\\";
+  header.append(name);
+  header += '\\';
+  header += std::to_string(size);
+  header += '\\';
+  header += std::to_string(BlockCount(size));
+  header += "/~~";
+  return header;
+}
+
 std::uint8_t Checksum(const std::uint8_t* data, int n) {
   std::uint8_t sum = 0;
   for (int i = 0; i < n; ++i) sum = static_cast<std::uint8_t>(sum + data[i]);
@@ -61,8 +72,11 @@ bool NextByte(std::uint8_t& b) {
 }
 
 void Drain() {
+  // Until a tick has passed with nothing new. Taking what waits all at once
+  // rather than a byte a tick keeps up with a link still delivering blocks
+  // after an abort, which would otherwise hold the terminal for minutes.
   while (serial::RxAvailable()) {
-    serial::RxGetByte();
+    while (serial::RxAvailable()) serial::RxGetByte();
     screen::WaitTicks(1);
   }
 }
@@ -132,11 +146,23 @@ screen::PString<255> WaitTildeLine() {
 
 void SendBlock() {
   if (Continuing()) {
+    // A block once begun goes out whole: the operator's N in the middle of
+    // it takes effect after it. A block cut short would swallow the abort
+    // block that follows, and the other end would wait for the rest.
+    bool stopped = false;
+    auto send = [&stopped](std::uint8_t b) {
+      serial::SendByteToTnc(b);
+      if (!Continuing()) {
+        stopped = true;
+        serial::Serial().OperatorContinue = true;
+      }
+    };
     const int n = state.Block[0];
-    for (int i = 0; i < kSyncBytes; ++i) serial::SendByteToTnc(kSync);
-    serial::SendByteToTnc(static_cast<std::uint8_t>(n));
-    for (int i = 1; i <= n; ++i) serial::SendByteToTnc(state.Block[i]);
-    serial::SendByteToTnc(Checksum(state.Block + 1, n));
+    for (int i = 0; i < kSyncBytes; ++i) send(kSync);
+    send(static_cast<std::uint8_t>(n));
+    for (int i = 1; i <= n; ++i) send(state.Block[i]);
+    send(Checksum(state.Block + 1, n));
+    if (stopped) serial::Serial().OperatorContinue = false;
   }
   if (pc::this_pc().crt().keypressed()) serial::OperatorInterrupt();
 }

@@ -4,6 +4,7 @@
 // wait without a time limit watches the keyboard (a key asks the operator
 // whether to go on) and ends once OperatorContinue is false.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "pc/clock.h"
@@ -33,6 +34,8 @@ LinkState& Link();
 
 // Number of blocks for a file of size bytes.
 std::uint32_t BlockCount(std::uint32_t size);
+// The request line for a file of size bytes stored as name, without its CR.
+std::string RequestHeader(std::string_view name, std::uint32_t size);
 std::uint8_t Checksum(const std::uint8_t* data, int n);
 
 void Drain();

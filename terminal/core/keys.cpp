@@ -2,6 +2,8 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "pictures/reception/reception.h"
+#include "terminal/autobin/autobin.h"
 #include "terminal/capture/capture.h"
 #include "terminal/capture/pageback.h"
 #include "terminal/capture/printer.h"
@@ -147,6 +149,7 @@ void ExtendedKey(unsigned char scan) {
     case 35: ShowHelp(); break;
     case 44: serial::ShowLineStatus(); break;
     case 46: Term().RxHighlight = !Term().RxHighlight; break;
+    case 48: autobin::AutoBinSend(); break;
     case 50: ToggleFilter(); break;
     case 59:
       SelectReceiveWindow();
@@ -168,18 +171,18 @@ void ExtendedKey(unsigned char scan) {
       break;
     case 98: files::DeleteFiles(); break;
     case 99: files::SendRawFile(); break;
+    case 100: reception::EnterPictureMode("FAX"); break;
     case 101: ClearTypeAhead(); break;
     case 102: settings::SendTncConfig(); break;
     case 103: settings::SaveSettings(); break;
     case 107: capture::DisplayCapture(); break;
     case 108: files::ToggleRxFile(); break;
+    case 110: reception::EnterPictureMode("MTV"); break;
     case 111: SendTypeAheadKey(); break;
     case 113: MsgMarker(false); break;
     case 117: RepeatLastLine(); break;
     case 120: case 121: case 122: case 123: case 124:
     case 125: case 126: case 127: case 128: case 129: settings::SendFunctionText(scan); break;
-    // Commands of the other units, each wired here by its own unit:
-    // 48 automatic binary send, 100 and 110 EnterPictureMode (FAX, MTV).
     // Alt-W, F7, Shift-F6/F7/F9, Alt-F1/F2/F6 and unknown keys do nothing.
     default: break;
   }

@@ -2,6 +2,7 @@
 
 #include "pc/console.h"
 #include "pc/machine.h"
+#include "terminal/autobin/autobin.h"
 #include "terminal/capture/capture.h"
 #include "terminal/capture/printer.h"
 #include "terminal/core/keys.h"
@@ -44,8 +45,12 @@ void EndReceivedLine() {
   StoreHistory(term.RxLine);
   term.lineIndex = 0;
   term.RxLine.clear();
-  // A line beginning "~~\" belongs to the automatic binary receiver, which
-  // takes it here once it is part of the program.
+  // A line beginning "~~\" is the other terminal's request for a binary
+  // transfer, not a connect report.
+  if (term.CompletedLine.view().substr(0, 3) == "~~\\") {
+    autobin::AutoBinReceive(term.CompletedLine);
+    term.CompletedLine.clear();
+  }
   ConnectRecognition();
   files::RxFileEndLine();
 }

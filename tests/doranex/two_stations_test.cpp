@@ -5,36 +5,23 @@
 
 #include "host/serial/tnc_pair.h"
 #include "pc/keys.h"
-#include "pc/uart.h"
 #include "tests/doranex/doranex_fixture.h"
 #include "tests/doranex/fake_link.h"
-#include "tests/support/drives.h"
-#include "tests/support/headless.h"
+#include "tests/support/pair_station.h"
 #include "xfer/shell/main_screen.h"
 #include "xfer/shell/station_config.h"
 
 namespace doranex_test {
 namespace {
 
-// One station: the program with its call in DORANEX.CFG, its COM1 on one
-// end of the pair, a drive C:.
-struct Station {
+// One station: the program with its call in DORANEX.CFG, on COM1.
+struct Station : headless::PairStation {
   Station(pc::VirtualClock& clock, std::unique_ptr<host::serial::SimulatedModem> modem, const char* call)
-      : pc({.clock = &clock}), ports(pc.machine()), line(std::move(modem)), drives(pc) {
+      : PairStation(clock, std::move(modem), 1) {
     xfer::StationConfig c = xfer::default_config();
     xfer::set_call_sign(c, call);
     tree.write("DORANEX.CFG", config_bytes(c));
-    drives.mount('C', tree.path());
-    ports.com(1).connect(&line);
   }
-  ~Station() { ports.com(1).connect(nullptr); }
-  bool shows(std::string_view text) { return pc.screen().find(text) != std::string::npos; }
-
-  headless::HeadlessPc pc;
-  pc::SerialPorts ports;
-  host::serial::SimLine line;
-  headless::TempTree tree;
-  headless::Drives drives;
 };
 
 TEST(TwoStations, ConnectSeenOnBothSidesAndARequestReachesTheOtherDispatcher) {

@@ -113,6 +113,42 @@ TEST(AutobinLink, AnAbortBlockSetsTheReceiversFlag) {
   EXPECT_EQ(l.pc.row(23).find("Check sum"), std::string::npos);
 }
 
+TEST(AutobinLink, AnOperatorsNInTheMiddleOfABlockTakesEffectAfterIt) {
+  Link l;
+  std::string data(120, 'd');
+  bool continuing = true;
+  l.line.stop_reading_after(50);
+  l.Run([&] {
+    autobin::Link().Block[0] = 120;
+    for (int i = 0; i < 120; ++i) autobin::Link().Block[1 + i] = 'd';
+    autobin::SendBlock();
+    continuing = serial::Serial().OperatorContinue;
+  });
+  l.pc.key(pc::scan::typed(' '));
+  ASSERT_TRUE(l.pc.settle());
+  l.pc.key(pc::scan::typed('n'));
+  ASSERT_TRUE(l.pc.run_for(kSecond));
+  l.line.set_cts(true);
+  ASSERT_EQ(l.pc.join(), 0);  // the body has returned
+  EXPECT_EQ(l.line.sent(), Framed(data));
+  EXPECT_FALSE(continuing);
+}
+
+TEST(AutobinLink, DrainKeepsUpWithABacklog) {
+  Link l;
+  pc::Micros took = 0;
+  l.line.push(std::string(3000, 'x'));
+  l.Run([&] {
+    const pc::Micros start = pc::this_pc().clock().now();
+    autobin::Drain();
+    took = pc::this_pc().clock().now() - start;
+  });
+  ASSERT_EQ(l.pc.join(), 0);  // the body has returned
+  // A tick or a few for what the ring holds, not one for every byte.
+  EXPECT_LT(took, kSecond);
+  EXPECT_GT(took, 0);
+}
+
 TEST(AutobinLink, TildeLineWaitSkipsOtherLines) {
   Link l;
   std::string got;

@@ -16,62 +16,25 @@
 #include <string>
 #include <vector>
 
+#include "tests/ravlin/ravlin_in_pty.h"
 #include "tests/serial/ser2net.h"
-#include "tests/terminal/program_in_pty.h"
+#include "tests/terminal/tncsim_process.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using terminal_test::ProgramInPty;
+using ravlin_test::RavlinInPty;
 
-// ravlin in a directory of its own, without its banner.
-class RavlinInPty : public ProgramInPty {
- public:
-  explicit RavlinInPty(std::vector<std::string> options)
-      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options))) {}
-  // In a directory the test keeps, in a terminal of rows rows.
-  RavlinInPty(std::vector<std::string> options, const std::filesystem::path& dir, int rows)
-      : ProgramInPty(RAVLIN_PATH, with_banner_off(std::move(options)), dir, rows) {}
-
- private:
-  static std::vector<std::string> with_banner_off(std::vector<std::string> options) {
-    options.insert(options.begin(), "--sound=none");
-    options.push_back("B");
-    return options;
-  }
-};
-
-// tncsim on a pty of its own; its first line of output names the pty.
+// tncsim with one station on a pty of its own.
 class TncsimOnPty {
  public:
-  TncsimOnPty() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      execl(TNCSIM_PATH, "tncsim", "--pty", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    FILE* f = fdopen(out[0], "r");
-    char line[256] = {};
-    if (f && std::fgets(line, sizeof line, f)) path_ = line;
-    if (!path_.empty() && path_.back() == '\n') path_.pop_back();
-    if (f) std::fclose(f);
-  }
-  ~TncsimOnPty() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+  TncsimOnPty() : process_(TNCSIM_PATH, {"--pty"}) {
+    if (auto paths = process_.paths(1); !paths.empty()) path_ = paths[0];
   }
   const std::string& path() const { return path_; }
 
  private:
-  pid_t pid_ = -1;
+  terminal_test::TncsimProcess process_;
   std::string path_;
 };
 

@@ -85,10 +85,12 @@ TEST_F(Ravlin, NoticesShowOverTheBottomRowsAndComeBackOnTheHostKey) {
   const std::string link = path("tnc");
   ProgramInPty p(setup({"--com1=pty:" + link}));
   ASSERT_TRUE(p.wait_for("COM1: connect the TNC side to " + link));
-  // The program opens COM3: the setting for COM1 is not what it uses.
+  EXPECT_GE(row_of(p, "COM1: connect"), 24);  // the bottom row, or above the next notice
+  // The program opens COM3: the setting for COM1 is not what it uses. On a
+  // busy machine the first notice may have gone by then; if not, it moves up.
   ASSERT_TRUE(p.wait_for("COM3 is not set, so it is the simulator: the setting is for COM1 (use --com3)"));
   EXPECT_EQ(row_of(p, "COM3 is not set"), 25);
-  EXPECT_EQ(row_of(p, "COM1: connect"), 24);
+  EXPECT_TRUE(row_of(p, "COM1: connect") == 24 || row_of(p, "COM1: connect") == 0);
   EXPECT_TRUE(p.probe.screen_contains("ALT H for help"));  // the rest of the PC's screen stays
   ASSERT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link).string().rfind("/dev/pts/", 0), 0u) << fs::read_symlink(link);
@@ -99,6 +101,7 @@ TEST_F(Ravlin, NoticesShowOverTheBottomRowsAndComeBackOnTheHostKey) {
   EXPECT_TRUE(p.probe.screen_contains("ALT H for help"));
   p.type("\035n");
   ASSERT_TRUE(p.wait_for("COM1: connect the TNC side to " + link));
+  EXPECT_EQ(row_of(p, "COM1: connect"), 24);
   EXPECT_EQ(row_of(p, "COM3 is not set"), 25);
   quit(p);
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));

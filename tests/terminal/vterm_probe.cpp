@@ -5,27 +5,11 @@
 
 #include <cerrno>
 
+#include "host/utf8.h"
+
 namespace terminal_test {
 
 namespace {
-
-void append_utf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
 
 int remaining_ms(std::chrono::steady_clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -128,7 +112,7 @@ char32_t VtermProbe::ch(int row, int col) {
 
 std::string VtermProbe::row_text(int row) {
   std::string out;
-  for (int col = 0; col < cols_; ++col) append_utf8(out, ch(row, col));
+  for (int col = 0; col < cols_; ++col) host::append_utf8(out, ch(row, col));
   return out;
 }
 

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/terminal/tncsim_process.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -26,110 +28,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 10s;
 
-int remaining_ms(Clock::time_point end) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
+using terminal_test::read_into;
+using terminal_test::remaining_ms;
 
-// Reads what a pipe or pty gives until `done` says so, its end or the time-out.
-template <typename Done>
-bool read_into(int fd, std::string& into, Done done) {
-  const auto end = Clock::now() + kTimeout;
-  while (!done()) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, remaining_ms(end)) <= 0) return false;
-    char chunk[1024];
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got > 0) into.append(chunk, static_cast<std::size_t>(got));
-    else if (got == 0 || (errno != EAGAIN && errno != EINTR)) return false;
-  }
-  return true;
-}
-
-// tncsim with its standard output and error on pipes; ended by its process id.
-class Tncsim {
+// tncsim, ended by its process id.
+class Tncsim : public terminal_test::TncsimProcess {
  public:
-  explicit Tncsim(std::vector<std::string> args) {
-    int out[2];
-    int err[2];
-    if (::pipe(out) != 0) return;
-    if (::pipe(err) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], STDOUT_FILENO);
-      ::dup2(err[1], STDERR_FILENO);
-      for (int fd : {out[0], out[1], err[0], err[1]}) ::close(fd);
-      std::vector<char*> argv{const_cast<char*>(TNCSIM_PATH)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(TNCSIM_PATH, argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    out_ = out[0];
-    err_ = err[0];
-  }
-
-  ~Tncsim() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      wait_exit();
-    }
-    if (out_ >= 0) ::close(out_);
-    if (err_ >= 0) ::close(err_);
-  }
-
-  // The first n lines it prints: its ports' paths.
-  std::vector<std::string> paths(std::size_t n) {
-    read_into(out_, output_, [&] { return lines(output_) >= n; });
-    std::vector<std::string> found;
-    std::size_t start = 0;
-    for (std::size_t nl; found.size() < n && (nl = output_.find('\n', start)) != std::string::npos; start = nl + 1)
-      found.push_back(output_.substr(start, nl - start));
-    return found;
-  }
-
-  // Waits for the end of the process (killed after the time-out): its
-  // wait status, -1 when it cannot be had.
-  int wait_exit() {
-    if (pid_ <= 0) return status_;
-    int status = 0;
-    const auto end = Clock::now() + kTimeout;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (Clock::now() > end) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    pid_ = -1;
-    status_ = status;
-    return status_;
-  }
-
-  // All it printed; after its end.
-  std::string output() {
-    read_into(out_, output_, [] { return false; });
-    return output_;
-  }
-  std::string errors() {
-    read_into(err_, errors_, [] { return false; });
-    return errors_;
-  }
-
-  static std::size_t lines(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  int err_ = -1;
-  int status_ = -1;
-  std::string output_;
-  std::string errors_;
+  explicit Tncsim(std::vector<std::string> args) : TncsimProcess(TNCSIM_PATH, std::move(args)) {}
 };
 
 int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/pic2png/pic2png.h"
+#include "host/display/picture_png.h"
 #include "host/display/png.h"
+#include "pictures/formats/picture_file.h"
 #include "tests/terminal/program_in_pty.h"
 #include "tests/viewer/fax_builder.h"
 #include "tests/viewer/screen_check.h"
@@ -111,9 +112,9 @@ TEST(NevikEndToEnd, ShowsAFaxFileOnACgaAsItsPictureAndPrintsIt) {
   // The picture as pic2png reads the file: paper lit, printed dots dark, in
   // the screen's top left corner; the rest of the screen dark.
   const std::vector<std::uint8_t> bytes(fax.begin(), fax.end());
-  const pictures::ImageResult picture = pic2png::DecodePicture(pic2png::Format::Fax, bytes, {});
+  const pictures::ImageResult picture = pictures::DecodePictureFile(pictures::PictureFileFormat::Fax, bytes, {});
   ASSERT_EQ(picture.status, pictures::FormatStatus::Ok);
-  const host::display::Image expected = pic2png::ToRgb(picture.image);
+  const host::display::Image expected = host::display::picture_image(picture.image);
   ASSERT_EQ(expected.width, 480);
   ASSERT_EQ(expected.height, 120);
   EXPECT_EQ(SnapshotDifference(p, 640, 200, [&](int x, int y) {

@@ -1,0 +1,319 @@
+// The automatic binary transfer between two whole terminals on the station
+// pair (files of every size, an existing name, a bad block, aborts from
+// either end), and each end alone against a scripted peer where the test
+// must say exactly what the other end does (refusals, a sender that goes
+// quiet, a disk that fills up, answers the sender does not understand).
+#include <gtest/gtest.h>
+
+#include "pc/dos/dos.h"
+#include "pc/keys.h"
+#include "tests/ravlin/station_pair.h"
+#include "tests/ravlin/terminal_fixture.h"
+
+namespace ravlin_test {
+namespace {
+
+using pc::scan::alt;
+using pc::scan::extended;
+using pc::scan::typed;
+
+constexpr char kEsc = 27;
+
+std::string Data(std::size_t n) {
+  std::string data(n, '\0');
+  // 0xFF bytes among the data look like the blocks' sync bytes.
+  for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<char>(i % 5 == 0 ? 0xFF : (i * 7 + i / 256) & 0xFF);
+  return data;
+}
+
+std::string Framed(const std::string& data) {
+  std::uint8_t sum = 0;
+  for (char c : data) sum = static_cast<std::uint8_t>(sum + static_cast<std::uint8_t>(c));
+  return std::string(6, '\xFF') + static_cast<char>(data.size()) + data + static_cast<char>(sum);
+}
+
+// Alt-B, the only file of the directory, and the send-as name confirmed (or
+// replaced when one is given).
+void Offer(headless::HeadlessPc& pc, std::string_view send_as = {}) {
+  pc.key(alt('b'));
+  pc.type("\r");  // every file
+  pc.type("\r");  // the first one
+  if (!send_as.empty()) {
+    pc.key(extended(pc::scan::kCtrlHome));
+    pc.type(send_as);
+  }
+  pc.type("\r");
+}
+
+// Looks at a station's screen every tenth of a second of virtual time for
+// as long as limit (the transfer's timed waits move the clock on by
+// themselves): whether text was there at one of those moments.
+class ScreenWatch {
+ public:
+  ScreenWatch(TwoStations& s, Station& station, std::string text, pc::Micros limit = 60 * kSecond)
+      : clock_(s.clock), station_(station), text_(std::move(text)), until_(s.clock.now() + limit) {
+    Next();
+  }
+  ~ScreenWatch() { clock_.cancel(timer_); }
+  bool seen() const { return seen_; }
+
+ private:
+  void Next() {
+    timer_ = clock_.schedule(clock_.now() + kSecond / 10, [this] {
+      seen_ = seen_ || station_.shows(text_);
+      if (!seen_ && clock_.now() < until_) Next();
+    });
+  }
+  pc::VirtualClock& clock_;
+  Station& station_;
+  std::string text_;
+  pc::Micros until_;
+  pc::Clock::TimerId timer_ = 0;
+  bool seen_ = false;
+};
+
+// A key and N, some seconds into the blocks of a long file.
+void AbortLater(TwoStations& s, Station& station) {
+  const pc::Micros at = s.clock.now() + 10 * kSecond;
+  station.pc.key_at(at, typed(kEsc));
+  station.pc.key_at(at + 1000, typed('n'));
+}
+
+// Both terminals are back in converse mode: a line typed at each reaches the other.
+void ExpectLinesCross(TwoStations& s) {
+  s.first->pc.type("still there?\r");
+  s.second->pc.type("yes, here\r");
+  ASSERT_TRUE(s.run_for(5 * kSecond));
+  EXPECT_TRUE(s.second->shows("still there?")) << s.second->pc.screen();
+  EXPECT_TRUE(s.first->shows("yes, here")) << s.first->pc.screen();
+}
+
+TEST(AutoBinPair, FilesOfEverySizeArriveByteForByte) {
+  for (std::size_t size : {0u, 1u, 120u, 240u, 241u}) {
+    SCOPED_TRACE(size);
+    TwoStations s;
+    ASSERT_TRUE(s.Connect());
+    const std::string data = Data(size);
+    s.first->tree.write("DATA.BIN", data);
+    Offer(s.first->pc);
+    ASSERT_TRUE(s.run_for(60 * kSecond));
+    EXPECT_TRUE(s.second->shows(std::to_string(size) + " bytes received to DATA.BIN")) << s.second->pc.screen();
+    EXPECT_TRUE(s.first->shows("CONVERSE")) << s.first->pc.screen();
+    EXPECT_EQ(s.second->tree.read("DATA.BIN"), data);
+    EXPECT_TRUE(s.second->tree.exists("DATA.BIN"));
+    // The request as the receiver got it, and the other end's closing lines.
+    const std::string header = "~~\\DATA.BIN\\" + std::to_string(size) + "\\" + std::to_string((size + 119) / 120) + "/~~";
+    EXPECT_TRUE(s.second->shows(header)) << s.second->pc.screen();
+    EXPECT_TRUE(s.first->shows("DATA.BIN received and stored to disk.")) << s.first->pc.screen();
+    EXPECT_TRUE(s.first->shows("Thank you for the file.")) << s.first->pc.screen();
+    ExpectLinesCross(s);
+  }
+}
+
+TEST(AutoBinPair, AnExistingNameIsRefusedAndTheFileGoesUnderAnother) {
+  TwoStations s;
+  ASSERT_TRUE(s.Connect());
+  s.first->tree.write("DATA.BIN", Data(300));
+  s.second->tree.write("DATA.BIN", "keep me");
+  Offer(s.first->pc);
+  ASSERT_TRUE(s.run_for(60 * kSecond));
+  EXPECT_TRUE(s.first->shows("Duplicate filename DATA.BIN")) << s.first->pc.screen();
+  EXPECT_TRUE(s.first->shows("~~/File already exists.")) << s.first->pc.screen();
+  EXPECT_TRUE(s.second->shows("Dupe filename DATA.BIN")) << s.second->pc.screen();
+  EXPECT_EQ(s.second->tree.read("DATA.BIN"), "keep me");
+
+  Offer(s.first->pc, "copy.bin");  // typed in lower case, sent in upper
+  ASSERT_TRUE(s.run_for(60 * kSecond));
+  EXPECT_TRUE(s.second->shows("300 bytes received to COPY.BIN")) << s.second->pc.screen();
+  EXPECT_TRUE(s.first->shows("CONVERSE")) << s.first->pc.screen();
+  EXPECT_EQ(s.second->tree.read("COPY.BIN"), Data(300));
+  EXPECT_EQ(s.second->tree.read("DATA.BIN"), "keep me");
+}
+
+TEST(AutoBinPair, ABadBlockIsReportedWithItsNumberAndKept) {
+  TwoStations s;
+  ASSERT_TRUE(s.Connect());
+  const std::string data = Data(600);
+  s.first->tree.write("DATA.BIN", data);
+  // The request line goes first, then the blocks: flip a bit of block 2's
+  // sixth data byte.
+  const std::string header = "~~\\DATA.BIN\\600\\5/~~\r";
+  s.corrupt(0, header.size() + 128 + 7 + 5, 0x01);
+  ScreenWatch message(s, *s.second, " Check sum error in block 2");
+  Offer(s.first->pc);
+  ASSERT_TRUE(s.run_for(60 * kSecond));
+  EXPECT_TRUE(message.seen());
+  EXPECT_TRUE(s.second->shows("600 bytes received to DATA.BIN")) << s.second->pc.screen();
+  std::string expected = data;
+  expected[125] = static_cast<char>(expected[125] ^ 0x01);
+  EXPECT_EQ(s.second->tree.read("DATA.BIN"), expected);
+}
+
+// A key and N at one end while the blocks of a long file are under way:
+// what the aborting end shows on its way out, then no file at the receiver,
+// the sender's note that it aborted, and both back in converse mode.
+void AbortDuringBlocks(bool at_sender) {
+  TwoStations s;
+  ASSERT_TRUE(s.Connect());
+  s.first->tree.write("LONG.BIN", Data(30000));
+  ScreenWatch on_the_way(s, *s.first,
+                         at_sender ? "Sending abort sequence to other end standby..." : " Transfer aborted from other end...");
+  Offer(s.first->pc);
+  AbortLater(s, at_sender ? *s.first : *s.second);
+  ASSERT_TRUE(s.run_for(120 * kSecond));
+  EXPECT_TRUE(on_the_way.seen());
+  EXPECT_TRUE(s.second->shows("File aborted and removed from disk...")) << s.second->pc.screen();
+  EXPECT_TRUE(s.first->shows("LONG.BIN Aborted.")) << s.first->pc.screen();
+  // The receiver's word reaches a sender that waited for it.
+  if (at_sender) {
+    EXPECT_TRUE(s.first->shows("File transfer ABORT ...")) << s.first->pc.screen();
+  }
+  EXPECT_FALSE(s.second->tree.exists("LONG.BIN"));
+  ExpectLinesCross(s);
+}
+
+TEST(AutoBinPair, EscAndNAtTheSenderAbortsAndLeavesNoFile) { AbortDuringBlocks(true); }
+TEST(AutoBinPair, EscAndNAtTheReceiverAbortsAndLeavesNoFile) { AbortDuringBlocks(false); }
+
+// One terminal against a scripted other end; its directory is C:\RADIO.
+class AutoBinAlone : public Terminal {
+ protected:
+  // The current drive D: (the same tree) has room for so many bytes only.
+  void StartWithRoom(std::uint64_t room) {
+    auto drive = std::make_unique<headless::LimitedDrive>(tree.path());
+    drive->set_room(room);
+    AddDrive('D', std::move(drive));
+    Start();
+    OnPc([] { return pc::dos::select_drive(3); });
+  }
+  bool SentHas(std::string_view text) { return line.sent().find(text) != std::string::npos; }
+  bool SentEnds(std::string_view text) { return line.sent().ends_with(text); }
+  // A request the terminal accepts, the TNC's prompt before transparent mode
+  // and then what the other end sends.
+  void Accepted(std::string_view request, std::string_view after_prompt) {
+    Receive(std::string(request) + "\r");
+    ASSERT_TRUE(SentHas("\r\r~~\\You may proceed.\r")) << Printable(line.sent());
+    ASSERT_TRUE(SentEnds("\x03\r")) << Printable(line.sent());
+    Receive("cmd:" + std::string(after_prompt));
+  }
+  static std::string Printable(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) out += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : "<" + std::to_string(c) + ">";
+    return out;
+  }
+};
+
+TEST_F(AutoBinAlone, MalformedRequestsAreRefusedAndNothingElseIsSent) {
+  Start();
+  const std::pair<std::string, std::string> cases[] = {
+      {"~~\\NONAME", "~~/Could not decode file name."},
+      {"~~\\A.BIN\\12", "~~/Cound not decode file size."},
+      {"~~\\A.BIN\\12\\1", "~~/Cound not decode block count."},
+      {"~~\\../X\\1\\1/~~", "~~/Could not decode file name."},
+      {"~~\\C:X\\1\\1/~~", "~~/Could not decode file name."},
+  };
+  for (const auto& [request, answer] : cases) {
+    SCOPED_TRACE(request);
+    line.clear_sent();
+    Receive(request + "\r");
+    EXPECT_EQ(line.sent(), "CONV\r\r\r" + answer + "\r");
+    EXPECT_EQ(RowOf("A U T O"), 0);
+  }
+}
+
+TEST_F(AutoBinAlone, RefusalsAfterTheChecksSayWhyAtBothEnds) {
+  Start();
+  tree.write("RADIO/THERE.BIN", "x");
+  struct Case {
+    std::string request, answer, line_after, note;
+  };
+  const Case cases[] = {
+      {"~~\\THERE.BIN\\1\\1/~~", "~~/File already exists.", "Duplicate filename THERE.BIN\r", "Dupe filename THERE.BIN"},
+      {"~~\\NEW.BIN\\1\\12x/~~", "~~/Cound not decipher block count.", "Got invalid block count 12x\r",
+       "Invalid block count 12x"},
+      {"~~\\NEW.BIN\\1\\40000/~~", "~~/Cound not decipher block count.", "Got invalid block count 40000\r",
+       "Invalid block count 40000"},
+      {"~~\\NEW.BIN\\1\\+-0/~~", "~~/Cound not decipher block count.", "Got invalid block count +-0\r",
+       "Invalid block count +-0"},
+      {"~~\\BAD*.BIN\\1\\1/~~", "~~/Could not create file.", "Could not create file BAD*.BIN\r",
+       "Could not create BAD*.BIN"},
+      // Names that are no plain file: the directory above, devices.
+      {"~~\\..\\1\\1/~~", "~~/Could not create file.", "Could not create file ..\r", "Could not create .."},
+      {"~~\\CON\\1\\1/~~", "~~/Could not create file.", "Could not create file CON\r", "Could not create CON"},
+      {"~~\\NUL\\1\\1/~~", "~~/File already exists.", "Duplicate filename NUL\r", "Dupe filename NUL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    line.clear_sent();
+    Receive(c.request + "\r");
+    ASSERT_TRUE(pc().run_for(5 * kSecond));
+    EXPECT_EQ(line.sent(), "CONV\r\r\r" + c.answer + "\r" + c.line_after);
+    EXPECT_NE(RowOf(c.note), 0) << pc().screen();
+    EXPECT_EQ(RowOf("A U T O"), 0);
+  }
+  EXPECT_FALSE(tree.exists("RADIO/NEW.BIN"));
+  EXPECT_EQ(tree.read("RADIO/THERE.BIN"), "x");
+}
+
+TEST_F(AutoBinAlone, TheOtherEndsAcceptanceStartsNothing) {
+  Start();
+  Receive("~~\\You may proceed.\r");
+  Receive("x~~\\A.BIN\\1\\1/~~\r");
+  EXPECT_EQ(line.sent(), "");
+}
+
+TEST_F(AutoBinAlone, ARequestLargerThanTheFreeRoomIsRefused) {
+  StartWithRoom(100'000);
+  const std::string room = std::to_string(OnPc([] { return pc::dos::disk_free(); }));
+  Receive("~~\\BIG.BIN\\200000\\42/~~\r");
+  ASSERT_TRUE(pc().run_for(5 * kSecond));
+  EXPECT_EQ(line.sent(), "CONV\r\r\r~~/Not enough room on disk.\r\rNot enough room on disk for file\r" + room +
+                             " bytes available on disk.\r");
+  EXPECT_NE(RowOf("Not enough room on disk " + room), 0) << pc().screen();
+  EXPECT_FALSE(tree.exists("BIG.BIN"));
+}
+
+// A size that is no number passes the room check; a disk that fills up
+// during the blocks ends the transfer as the operator's N does.
+TEST_F(AutoBinAlone, ABlockTheDiskCannotTakeAbortsAndLeavesNoFile) {
+  StartWithRoom(100);
+  Accepted("~~\\FULL.BIN\\lots\\2/~~", Framed(Data(120)));
+  EXPECT_TRUE(SentHas("TRANS\r\r\r~~/Abort from user/~")) << Printable(line.sent());
+  EXPECT_TRUE(SentEnds("\x03\x03\x03\r")) << Printable(line.sent());
+  EXPECT_NE(RowOf(" Could not write block 1 to disk..."), 0) << pc().screen();
+  EXPECT_NE(RowOf(" Transfer aborted from this end..."), 0) << pc().screen();
+  Receive("cmd:");
+  ASSERT_TRUE(pc().run_for(10 * kSecond));
+  EXPECT_TRUE(SentEnds("File transfer ABORT ...\rFile removed from disk....\r")) << Printable(line.sent());
+  EXPECT_FALSE(tree.exists("FULL.BIN"));
+  EXPECT_NE(RowOf("File aborted and removed from disk..."), 0) << pc().screen();
+}
+
+TEST_F(AutoBinAlone, TheSenderShowsAnAnswerItDoesNotKnowAndStopsAtARefusal) {
+  Start();
+  tree.write("RADIO/DATA.BIN", Data(240));
+  Offer(pc());
+  ASSERT_TRUE(pc().run_for(3 * kSecond));
+  EXPECT_EQ(line.sent(), "\x03" "CONV\r~~\\DATA.BIN\\240\\2/~~\r");
+  Receive("~~x what\r");
+  EXPECT_NE(RowOf("x invalid response."), 0) << pc().screen();
+  Receive("~~/File already exists.\r");
+  EXPECT_EQ(RowOf("A U T O"), 0);
+  EXPECT_NE(RowOf("~~/File already exists."), 0) << pc().screen();
+  EXPECT_EQ(line.sent(), "\x03" "CONV\r~~\\DATA.BIN\\240\\2/~~\r");
+}
+
+TEST_F(AutoBinAlone, AClearedNameSendsNothingButTheModeChange) {
+  Start();
+  tree.write("RADIO/DATA.BIN", Data(10));
+  pc().key(alt('b'));
+  pc().type("\r\r");
+  pc().key(extended(pc::scan::kCtrlHome));
+  pc().type("\r");
+  ASSERT_TRUE(pc().run_for(3 * kSecond));
+  EXPECT_EQ(RowOf("A U T O"), 0);
+  EXPECT_EQ(line.sent(), "\x03" "CONV\r");
+}
+
+}  // namespace
+}  // namespace ravlin_test

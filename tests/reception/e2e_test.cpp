@@ -1,0 +1,189 @@
+// The real ravlin in a pty on its built-in simulator, which sends PNG
+// pictures of the test's own: a FAX picture arrives as a .FAX file whose
+// strips are the picture, SSTV pictures at 8 and 4 levels as .MTV files of
+// its grey levels, each with the PNG the host keeps beside it; a second run
+// with the same series name leaves the first run's files alone.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/display/png.h"
+#include "pictures/formats/fax_file.h"
+#include "pictures/formats/grey_level.h"
+#include "tests/terminal/program_in_pty.h"
+#include "tnc/fax_stream.h"
+#include "tnc/sstv_stream.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using terminal_test::ProgramInPty;
+using terminal_test::ScratchDir;
+namespace fs = std::filesystem;
+
+constexpr const char* kCtrlF7 = "\033[18;5~";
+constexpr const char* kAltF7 = "\033[18;3~";
+constexpr const char* kAltQ = "\033q";
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A grey picture with a value for each pixel, written as a PNG.
+template <typename Grey>
+host::display::Image Picture(int width, int height, Grey grey) {
+  host::display::Image image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t g = grey(x, y);
+      image.at(x, y) = pc::Rgb{g, g, g};
+    }
+  }
+  return image;
+}
+
+std::vector<std::string> Options(const fs::path& pictures) {
+  return {"--sound=none", "--display=none", "--sim-pictures=" + pictures.string(), "B"};
+}
+
+// Reads the program's output until the file is there (and has stopped
+// growing for a moment), or the time is up.
+bool WaitForFile(ProgramInPty& p, const fs::path& path, std::chrono::seconds timeout = 90s) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < end) {
+    p.drain(250ms);
+    std::error_code error;
+    if (fs::exists(path, error)) {
+      p.drain(500ms);
+      return true;
+    }
+  }
+  return false;
+}
+
+void LeaveReceptionAndQuit(ProgramInPty& p) {
+  p.drain(200ms);
+  p.type("\033");  // ESC alone
+  ASSERT_TRUE(p.wait_for("ALT H for help", 20s));
+  p.type(kAltQ);
+  const int status = p.wait_exit(20s);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Ctrl-F7 on a KQZ 4410, series ABCDE, no printing; the starting name shown.
+std::string StartFax(ProgramInPty& p) {
+  EXPECT_TRUE(p.wait_for("ALT H for help"));
+  p.type(kCtrlF7);
+  EXPECT_TRUE(p.wait_for("KQZ 4410 TNC?"));
+  p.type("y");
+  EXPECT_TRUE(p.wait_for("Starting Name:"));
+  p.type("ABCDE\r");
+  EXPECT_TRUE(p.wait_for("Do you wish to enable printing upon entry?"));
+  const std::string shown = p.row(14);
+  p.type("n");
+  return shown;
+}
+
+TEST(ReceptionEndToEnd, AFaxPictureArrivesStripByStripAndASecondRunKeepsIt) {
+  ScratchDir pictures;
+  // 900 columns and two strips: checks of 30 x 3 dots, with a grey that
+  // stays clear of the black/white threshold.
+  const auto png = Picture(900, 12, [](int x, int y) { return ((x / 30 + y / 3) % 2) ? 40 : 220; });
+  ASSERT_EQ(host::display::write_png(png, (pictures.path() / "chart.png").string()), "");
+  ScratchDir station;
+
+  {
+    ProgramInPty p(RAVLIN_PATH, Options(pictures.path()), station.path());
+    EXPECT_NE(StartFax(p).find("ABCDE000.FAX"), std::string::npos);
+    ASSERT_TRUE(WaitForFile(p, station.path() / "ABCDE000.FAX.png")) << "no picture arrived";
+    LeaveReceptionAndQuit(p);
+  }
+  const std::vector<std::uint8_t> first = ReadBytes(station.path() / "ABCDE000.FAX");
+  const pictures::ImageResult fax = pictures::DecodeFaxImage(first);
+  ASSERT_EQ(fax.status, pictures::FormatStatus::Ok);
+  ASSERT_EQ(fax.image.width, 900);
+  ASSERT_EQ(fax.image.height, 12);
+  const auto kept = host::display::read_png((station.path() / "ABCDE000.FAX.png").string());
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->width, 900);
+  ASSERT_EQ(kept->height, 12);
+  int wrong = 0;
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 900; ++x) {
+      const bool black = tnc::fax_dot_black(png.at(x, y).r);
+      const std::size_t k = static_cast<std::size_t>(y * 900 + x);
+      wrong += (fax.image.pixels[k] == 1) != black;
+      wrong += (kept->at(x, y).r == 0) != black;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+
+  // The same series again: it goes on after the files of the first run.
+  // At ESC the first run had opened ABCDE001.FAX for its next picture.
+  std::map<std::string, std::vector<std::uint8_t>> before;
+  for (const auto& entry : fs::directory_iterator(station.path())) before[entry.path().filename()] = ReadBytes(entry.path());
+  ASSERT_TRUE(before.contains("ABCDE001.FAX"));
+  {
+    ProgramInPty p(RAVLIN_PATH, Options(pictures.path()), station.path());
+    const std::string shown = StartFax(p);
+    EXPECT_NE(shown.find("Starting Name:ABCDE002.FAX"), std::string::npos) << shown;
+    p.drain(2s);
+    LeaveReceptionAndQuit(p);
+  }
+  for (const auto& [name, bytes] : before) {
+    if (name == "RAVLIN.CNF" || name == "RAVLIN.FUN") continue;  // the terminal's own files
+    EXPECT_EQ(ReadBytes(station.path() / name), bytes) << name;
+  }
+  EXPECT_TRUE(fs::exists(station.path() / "ABCDE002.FAX"));
+}
+
+void SstvAtLevels(char levels) {
+  const int count = levels == '8' ? 8 : 4;
+  ScratchDir pictures;
+  // Vertical bands of every grey level, one level to a band of 20 pixels.
+  const auto png = Picture(160, 90, [count](int x, int) {
+    const int level = (x / 20) % count;
+    return static_cast<std::uint8_t>(255 - level * 255 / (count - 1));
+  });
+  ASSERT_EQ(host::display::write_png(png, (pictures.path() / "bands.png").string()), "");
+  ProgramInPty p(RAVLIN_PATH, Options(pictures.path()));
+  ASSERT_TRUE(p.wait_for("ALT H for help"));
+  p.type(kAltF7);
+  ASSERT_TRUE(p.wait_for("8 or 4 level sstv : "));
+  p.type(std::string(1, levels));
+  ASSERT_TRUE(p.wait_for("KQZ 4410 TNC?"));
+  p.type("y");
+  ASSERT_TRUE(p.wait_for("Starting Name:"));
+  p.type("ABCDE\r");
+  ASSERT_TRUE(WaitForFile(p, p.dir() / "ABCDE000.MTV.png")) << "no picture arrived";
+  const pictures::GreyLevels grey = count == 8 ? pictures::GreyLevels::Eight : pictures::GreyLevels::Four;
+  const pictures::ImageResult mtv = pictures::DecodeMtvImage(ReadBytes(p.dir() / "ABCDE000.MTV"), grey);
+  ASSERT_EQ(mtv.status, pictures::FormatStatus::Ok);
+  ASSERT_EQ(mtv.image.height, 90);
+  ASSERT_GE(mtv.image.width, 160);
+  int wrong = 0;
+  for (int y = 0; y < 90; ++y) {
+    for (int x = 0; x < 160; ++x) {
+      const int expected = tnc::grey_level(png.at(x, y).r, count);
+      wrong += mtv.image.pixels[static_cast<std::size_t>(y * mtv.image.width + x)] != expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  const auto kept = host::display::read_png((p.dir() / "ABCDE000.MTV.png").string());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->height, 90);
+  LeaveReceptionAndQuit(p);
+}
+
+TEST(ReceptionEndToEnd, SstvAtEightLevelsArrivesWithItsGreyLevels) { SstvAtLevels('8'); }
+TEST(ReceptionEndToEnd, SstvAtFourLevelsArrivesWithItsGreyLevels) { SstvAtLevels('4'); }
+
+}  // namespace
