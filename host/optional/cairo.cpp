@@ -2,8 +2,6 @@
 
 namespace host::optional {
 
-const CairoApi* cairo_api(std::string* error) {
-  return load<CairoApi>("libcairo.so.2", error, [](Binder& bind, CairoApi& api) { HOST_CAIRO_FUNCTIONS(HOST_OPTIONAL_BIND) });
-}
+HOST_OPTIONAL_OPENER(CairoApi, cairo_api, "libcairo.so.2", HOST_CAIRO_FUNCTIONS)
 
 }  // namespace host::optional

@@ -32,11 +32,6 @@
 
 namespace host::optional {
 
-struct CairoApi {
-  HOST_CAIRO_FUNCTIONS(HOST_OPTIONAL_POINTER)
-};
-
-// Null when the library is not installed, with the reason in *error.
-const CairoApi* cairo_api(std::string* error = nullptr);
+HOST_OPTIONAL_API(CairoApi, cairo_api, HOST_CAIRO_FUNCTIONS)
 
 }  // namespace host::optional

@@ -9,12 +9,8 @@
 // header, so calls read as they would linked: api->SDL_Init(...).
 //
 //   #define HOST_SIXEL_FUNCTIONS(X) X(sixel_encode) X(sixel_output_new)
-//   struct SixelApi { HOST_SIXEL_FUNCTIONS(HOST_OPTIONAL_POINTER) };
-//   const SixelApi* sixel_api(std::string* error) {
-//     return optional::load<SixelApi>("libsixel.so.1", error, [](auto& bind, SixelApi& api) {
-//       HOST_SIXEL_FUNCTIONS(HOST_OPTIONAL_BIND)
-//     });
-//   }
+//   HOST_OPTIONAL_API(SixelApi, sixel_api, HOST_SIXEL_FUNCTIONS)                   (header)
+//   HOST_OPTIONAL_OPENER(SixelApi, sixel_api, "libsixel.so.1", HOST_SIXEL_FUNCTIONS)  (source)
 #include <string>
 
 namespace host::optional {
@@ -72,3 +68,16 @@ const Api* load(const char* soname, std::string* error, Bind bind) {
 #define HOST_OPTIONAL_POINTER(fn) decltype(&::fn) fn = nullptr;
 // Inside the bind function given to load(): resolves that member.
 #define HOST_OPTIONAL_BIND(fn) bind(api.fn, #fn);
+
+// In namespace host::optional: the struct of a library's functions, and
+// opener(), which opens it at the first call (null when the library is not
+// installed, with the reason in *error).
+#define HOST_OPTIONAL_API(Api, opener, FUNCTIONS) \
+  struct Api {                                   \
+    FUNCTIONS(HOST_OPTIONAL_POINTER)             \
+  };                                             \
+  const Api* opener(std::string* error = nullptr);
+#define HOST_OPTIONAL_OPENER(Api, opener, soname, FUNCTIONS)                                                      \
+  const Api* opener(std::string* error) {                                                                         \
+    return load<Api>(soname, error, [](Binder& bind, Api& api) { FUNCTIONS(HOST_OPTIONAL_BIND) }); \
+  }

@@ -2,8 +2,6 @@
 
 namespace host::optional {
 
-const SdlApi* sdl_api(std::string* error) {
-  return load<SdlApi>("libSDL2-2.0.so.0", error, [](Binder& bind, SdlApi& api) { HOST_SDL_FUNCTIONS(HOST_OPTIONAL_BIND) });
-}
+HOST_OPTIONAL_OPENER(SdlApi, sdl_api, "libSDL2-2.0.so.0", HOST_SDL_FUNCTIONS)
 
 }  // namespace host::optional

@@ -44,11 +44,6 @@
 
 namespace host::optional {
 
-struct SdlApi {
-  HOST_SDL_FUNCTIONS(HOST_OPTIONAL_POINTER)
-};
-
-// Null when the library is not installed, with the reason in *error.
-const SdlApi* sdl_api(std::string* error = nullptr);
+HOST_OPTIONAL_API(SdlApi, sdl_api, HOST_SDL_FUNCTIONS)
 
 }  // namespace host::optional

@@ -2,8 +2,6 @@
 
 namespace host::optional {
 
-const SixelApi* sixel_api(std::string* error) {
-  return load<SixelApi>("libsixel.so.1", error, [](Binder& bind, SixelApi& api) { HOST_SIXEL_FUNCTIONS(HOST_OPTIONAL_BIND) });
-}
+HOST_OPTIONAL_OPENER(SixelApi, sixel_api, "libsixel.so.1", HOST_SIXEL_FUNCTIONS)
 
 }  // namespace host::optional

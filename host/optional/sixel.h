@@ -18,11 +18,6 @@
 
 namespace host::optional {
 
-struct SixelApi {
-  HOST_SIXEL_FUNCTIONS(HOST_OPTIONAL_POINTER)
-};
-
-// Null when the library is not installed, with the reason in *error.
-const SixelApi* sixel_api(std::string* error = nullptr);
+HOST_OPTIONAL_API(SixelApi, sixel_api, HOST_SIXEL_FUNCTIONS)
 
 }  // namespace host::optional

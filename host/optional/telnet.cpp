@@ -2,8 +2,6 @@
 
 namespace host::optional {
 
-const TelnetApi* telnet_api(std::string* error) {
-  return load<TelnetApi>("libtelnet.so.2", error, [](Binder& bind, TelnetApi& api) { HOST_TELNET_FUNCTIONS(HOST_OPTIONAL_BIND) });
-}
+HOST_OPTIONAL_OPENER(TelnetApi, telnet_api, "libtelnet.so.2", HOST_TELNET_FUNCTIONS)
 
 }  // namespace host::optional

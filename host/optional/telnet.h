@@ -19,11 +19,6 @@
 
 namespace host::optional {
 
-struct TelnetApi {
-  HOST_TELNET_FUNCTIONS(HOST_OPTIONAL_POINTER)
-};
-
-// Null when the library is not installed, with the reason in *error.
-const TelnetApi* telnet_api(std::string* error = nullptr);
+HOST_OPTIONAL_API(TelnetApi, telnet_api, HOST_TELNET_FUNCTIONS)
 
 }  // namespace host::optional
