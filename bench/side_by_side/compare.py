@@ -12,13 +12,23 @@ Exit status 0 when all hold, 1 when one does not, 2 when the kit cannot run.
 
 usage: compare.py [--ravlin PATH] [--kit DIR] [--reps N] [--out FILE.json]
   PATH defaults to build/bench/apps/ravlin/ravlin, then build/release/...;
-  DIR to the kit beside the checkout (../shared/bench), or $BENCH_KIT.
+  DIR to the kit beside the checkout (../shared/bench, or ../../shared/bench from a
+  worktree), or $BENCH_KIT.
 """
 import argparse, json, os, statistics, subprocess, sys, tempfile, time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 IDLE_WAKEUPS = 1.1     # the program's once-a-second clock, with the kit's rounding
 IDLE_CPU_PCT = 0.02    # per cent of a core, from schedstat
+
+
+def default_kit():
+    # Beside the checkout (/work/main), or beside a worktree's folder (/work/wt/NAME).
+    for up in ("..", os.path.join("..", "..")):
+        d = os.path.normpath(os.path.join(ROOT, up, "shared", "bench"))
+        if os.path.exists(os.path.join(d, "bench.py")):
+            return d
+    return os.path.normpath(os.path.join(ROOT, "..", "shared", "bench"))
 
 
 def default_ravlin():
@@ -38,7 +48,7 @@ def median(runs, prog, get):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--ravlin", default=os.environ.get("RAVLIN_BIN") or default_ravlin())
-    ap.add_argument("--kit", default=os.environ.get("BENCH_KIT") or os.path.join(ROOT, "..", "shared", "bench"))
+    ap.add_argument("--kit", default=os.environ.get("BENCH_KIT") or default_kit())
     ap.add_argument("--reps", type=int, default=3)
     ap.add_argument("--out", default=os.path.join(tempfile.gettempdir(), time.strftime("ravlin-side-by-side-%Y%m%d-%H%M%S.json")))
     args = ap.parse_args()
