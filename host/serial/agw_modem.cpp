@@ -18,7 +18,7 @@ constexpr const char* kDefaultAgwPort = "8000";
 // Data frames handed to the software TNC and not yet acknowledged on the air:
 // beyond this the station holds the program off (CTS), as a hardware TNC
 // with a full send buffer does.
-constexpr std::uint32_t kMaxOutstanding = 4;
+constexpr std::uint32_t kMaxOutstanding = 7;  // an AX.25 window of modulo 8
 constexpr pc::Micros kOutstandingPoll = 1'000'000;
 constexpr std::size_t kReceiveSlice = 4096;
 // The software TNC retries a connect itself and reports when it gives up.
@@ -31,6 +31,7 @@ tnc::StationConfig station_config(const AgwTarget& target) {
   c.picture_modes = false;
   c.needs_mycall = true;
   c.connect_timeout = kConnectTimeout;
+  c.packet_length = agw::kMaxFrameData;  // as much as one frame carries
   return c;
 }
 

@@ -238,7 +238,7 @@ TEST_F(AgwModem, ConnectsPassesDataBothWaysAndDisconnects) {
 TEST_F(AgwModem, OutstandingFramesHoldTheProgramOff) {
   Modem m(server.port(), "QX1AAA");
   Connect(m);
-  // Converse mode: every 128 bytes make a packet; nothing is acknowledged.
+  // Converse mode: every 256 bytes make a packet; nothing is acknowledged.
   const std::string chunk(128, 'x');
   std::size_t typed = 0;
   ASSERT_TRUE(m.until([&] {
@@ -249,11 +249,17 @@ TEST_F(AgwModem, OutstandingFramesHoldTheProgramOff) {
     return m.raw().input_room() == 0;
   }));
   EXPECT_LT(typed, 16u * 1024);  // CTS fell long before 64 KB
-  ASSERT_TRUE(m.until([&] { return server.count('D') >= 4; }));
+  // A window's worth of frames goes to the software TNC, no more.
+  constexpr int kWindow = 7;
+  ASSERT_TRUE(m.until([&] { return server.count('D') >= kWindow; }));
   m.until([] { return false; }, 200ms);
-  EXPECT_EQ(server.count('D'), 4);
+  EXPECT_EQ(server.count('D'), kWindow);
   // The air catches up: the rest flows.
-  for (int i = 0; i < 4; ++i) ASSERT_TRUE(Next(m, 'D'));
+  for (int i = 0; i < kWindow; ++i) {
+    auto d = Next(m, 'D');
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->data.size(), agw::kMaxFrameData);  // full frames
+  }
   server.reply_outstanding(0);
   EXPECT_TRUE(m.until([&] { return server.count('D') > 0; }));
 }
