@@ -73,9 +73,11 @@ void RealClock::wait_watching(pc::Waiter& w, Micros deadline) {
       fd = watched_fd_;
       if (fd < 0) {
         // The input went away meanwhile: wait as without one.
-        const auto until = start_ + std::chrono::microseconds(deadline);
-        if (deadline != pc::kNever) wait_cv_.wait_until(lock, until, [&] { return w.woken; });
-        else wait_cv_.wait(lock, [&] { return w.woken; });
+        if (deadline != pc::kNever) {
+          wait_cv_.wait_until(lock, start_ + std::chrono::microseconds(deadline), [&] { return w.woken; });
+        } else {
+          wait_cv_.wait(lock, [&] { return w.woken; });
+        }
         break;
       }
     }
