@@ -5,10 +5,10 @@
 #include <optional>
 
 #include "converter/file_io.h"
-#include "converter/picture_plot.h"
 #include "pc/dos/dos.h"
 #include "pc/keys.h"
 #include "pc/machine.h"
+#include "pictures/display/gfx_screen.h"
 #include "pictures/formats/cga_picture.h"
 #include "pictures/formats/run_length.h"
 #include "winlib/beep.h"
@@ -23,18 +23,14 @@ constexpr char kModeMissing[] = "Mode not on this PC.";
 
 constexpr std::uint8_t kTextMode = 3;
 constexpr std::size_t kTextScreenBytes = 4000;
-constexpr std::uint8_t kRegisterValues = 64;
 constexpr std::uint8_t kEsc = 0x1B, kEnter = 0x0D;
 constexpr std::uint8_t kF10 = pc::scan::kF1 + 9;
-
-// In the CGA modes the background has 16 colours and the palette two.
-constexpr std::uint8_t kCgaBackgroundMask = 0x0F, kCgaPaletteMask = 0x01;
 
 bool cga_mode(const HeaderBytes& header) { return pictures::IsCgaGraphicsMode(header[kModeByte]); }
 
 // Decodes the run-length data to the end of the file, through the output
 // buffer (coded) and the work buffer (decoded), until the screen is full.
-void draw_picture(pc::dos::Handle file, PicturePlot& plot) {
+void draw_picture(pc::dos::Handle file, pictures::GfxPlot& plot) {
   const std::span<std::uint8_t> coded = output_buffer();
   const std::span<std::uint8_t> decoded = work_buffer();
   pictures::RunLengthDecoder decoder;
@@ -45,7 +41,7 @@ void draw_picture(pc::dos::Handle file, PicturePlot& plot) {
       const pictures::RunLengthStep step = pictures::RunLengthDecode(decoder, coded.subspan(used, got.value - used), decoded);
       used += step.consumed;
       for (std::size_t k = 0; k < step.produced; ++k) {
-        if (!plot.put(decoded[k])) return;
+        if (!plot.Put(decoded[k])) return;
       }
     }
   }
@@ -71,43 +67,13 @@ void run_colour_keys(const char* name) {
       continue;
     }
     if (key.ascii == kEsc || key.ascii == kEnter) return;
-    adjust_register(header, static_cast<char>(key.ascii));
-    if (cga_mode(header)) {
-      header[1] &= kCgaBackgroundMask;
-      header[2] &= kCgaPaletteMask;
-    }
-    apply_colours(header);
+    pictures::AdjustGfxRegister(header, static_cast<char>(key.ascii));
+    if (cga_mode(header)) pictures::MaskCgaColours(header);
+    pictures::ApplyGfxColours(header);
   }
 }
 
 }  // namespace
-
-bool adjust_register(HeaderBytes& header, char key) {
-  int step = 0, index = 0;
-  if (key >= 'A' && key <= 'Q') {
-    step = 1;
-    index = key - 'A' + 1;
-  } else if (key >= 'a' && key <= 'q') {
-    step = kRegisterValues - 1;
-    index = key - 'a' + 1;
-  } else {
-    return false;
-  }
-  header[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>((header[static_cast<std::size_t>(index)] + step) % kRegisterValues);
-  return true;
-}
-
-void apply_colours(const HeaderBytes& header) {
-  pc::VideoBios& video = pc::this_pc().video();
-  if (cga_mode(header)) {
-    video.set_background(header[1]);
-    video.set_palette(header[2]);
-    return;
-  }
-  std::uint8_t registers[17];
-  std::copy(header.begin() + 1, header.end(), registers);
-  video.set_palette_registers(registers);
-}
 
 void EditGfxColours(const char* name) {
   ConverterState& s = state();
@@ -115,8 +81,8 @@ void EditGfxColours(const char* name) {
   if (!file.ok()) return;
   HeaderBytes header{};
   const pc::dos::Result<std::size_t> got = pc::dos::read(file.value, header.data(), header.size());
-  std::optional<PicturePlot> plot;
-  if (got.ok() && got.value == header.size()) plot = PicturePlot::for_mode(header[kModeByte]);
+  std::optional<pictures::GfxPlot> plot;
+  if (got.ok() && got.value == header.size()) plot = pictures::GfxPlot::ForMode(header[kModeByte]);
   if (!plot) {
     pc::dos::close(file.value);
     s.report = kNotGfx;
@@ -133,7 +99,7 @@ void EditGfxColours(const char* name) {
     return;
   }
   s.header = header;
-  apply_colours(s.header);
+  pictures::ApplyGfxColours(s.header);
   draw_picture(file.value, *plot);
   pc::dos::close(file.value);
 

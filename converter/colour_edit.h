@@ -13,13 +13,5 @@ namespace converter {
 // and is not taken.
 void EditGfxColours(const char* name);
 
-// "A" to "Q" raise header byte 1 to 17 (palette registers 0-15, then the
-// border) by one, "a" to "q" lower it, modulo 64. False for any other key.
-bool adjust_register(HeaderBytes& header, char key);
-
-// Sets the adapter from the header: in the 16-colour modes the 16 palette
-// registers and the border; in the CGA modes byte 1 as background and
-// border and byte 2 as palette.
-void apply_colours(const HeaderBytes& header);
 
 }  // namespace converter

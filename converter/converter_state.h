@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "pictures/display/gfx_screen.h"
 #include "pictures/formats/gfx_file.h"
 #include "pictures/formats/screen_image.h"
 
@@ -16,7 +17,7 @@ inline constexpr std::size_t kWorkBufferSize = 32000;
 inline constexpr std::size_t kOutputBufferSize = 32000;
 
 // Header byte 0 is the mode, 1-16 the palette registers, 17 the border.
-using HeaderBytes = std::array<std::uint8_t, pictures::kGfxHeaderSize>;
+using HeaderBytes = pictures::GfxHeaderBytes;
 inline constexpr int kModeByte = 0;
 inline constexpr int kBorderByte = 17;
 

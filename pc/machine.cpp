@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "pc/console.h"
 
@@ -120,6 +121,7 @@ bool Machine::deliver_requested() {
     interrupts_enabled_ = true;
     in_handler_ = false;
     delivered = true;
+    interrupted_since_idle_ = true;
   }
   return delivered;
 }
@@ -217,8 +219,16 @@ void Machine::block(Micros deadline, WaitKind kind) {
   tod_reuse_ = 0;
 }
 
+// A handler that ran since the program last idled may have left it work (a
+// byte in its ring taken in while it looked at the keyboard): then the idle
+// call returns at once, and the program's next turn finds it.
+bool Machine::news_for_program() {
+  const bool serviced = service();
+  return std::exchange(interrupted_since_idle_, false) || serviced || keyboard_.buffered() > 0;
+}
+
 void Machine::idle() {
-  if (service() || keyboard_.buffered() > 0) return;
+  if (news_for_program()) return;
   // Wake just after the next whole second, so a clock on the screen stays
   // right; the margin covers a time of day that runs a little behind.
   const Micros into_second = time_of_day() % kSecond;
@@ -227,7 +237,7 @@ void Machine::idle() {
 }
 
 void Machine::idle_until(Micros deadline) {
-  if (service() || keyboard_.buffered() > 0) return;
+  if (news_for_program()) return;
   block(deadline, WaitKind::Timed);
   service();
 }

@@ -137,6 +137,7 @@ class Machine {
  private:
   // Asked at every access: the call is made only when a request is there.
   bool deliver_interrupts() { return pic_.requested() && deliver_requested(); }
+  bool news_for_program();
   bool deliver_requested();
   void block(Micros deadline, WaitKind kind);
 
@@ -160,6 +161,7 @@ class Machine {
   bool interrupts_enabled_ = true;
   bool in_service_ = false;
   bool in_handler_ = false;
+  bool interrupted_since_idle_ = false;
   bool exiting_ = false;  // the hooks are running: exits no longer unwind
   // The hooks are due, asked on this thread: no atomic on the path every
   // received byte takes.

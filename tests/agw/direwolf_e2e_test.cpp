@@ -1,12 +1,14 @@
-// Two ravlin on two Direwolf software TNCs whose audio is relayed between
-// them at 1200 baud: a connect, lines both ways, a binary file byte for
-// byte, a disconnect.
+// Two stations on two Direwolf software TNCs whose audio is relayed between
+// them at 1200 baud: two ravlin connect, talk both ways, pass a binary file
+// byte for byte and disconnect; two doranex fetch a file with their block
+// protocol.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <chrono>
 
 #include "tests/agw/direwolf_pair.h"
+#include "tests/doranex/doranex_pair.h"
 #include "tests/ravlin/ravlin_pair.h"
 
 namespace {
@@ -39,6 +41,19 @@ TEST(DirewolfEndToEnd, TwoStationsConnectTalkAndPassAFile) {
   const int sa = a.wait_exit(), sb = b.wait_exit();
   EXPECT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << sa;
   EXPECT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << sb;
+}
+
+TEST(DirewolfEndToEnd, TwoDoranexFetchAFile) {
+  if (!HaveDirewolf()) GTEST_SKIP() << "direwolf is not installed";
+  DirewolfPair air;
+  ASSERT_TRUE(air.ready());
+  doranex_test::DoranexPair pair;
+  ASSERT_NO_FATAL_FAILURE(pair.StartPair({air.agw(0, 1), "--agw-call=QX1AAA"}, {air.agw(1, 1), "--agw-call=QX2BBB"},
+                                         0x0F, 0x0F, kAir));
+  const std::string data = doranex_test::Content(1500, 7);
+  doranex_test::Write(pair.second_dir.path() / "OUT" / "AIR.BIN", data);
+  ASSERT_NO_FATAL_FAILURE(pair.FetchFile(*pair.first, *pair.second, "AIR.BIN", 180s));
+  EXPECT_EQ(doranex_test::Read(pair.first_dir.path() / "IN" / "AIR.BIN"), data);
 }
 
 }  // namespace

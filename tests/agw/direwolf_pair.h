@@ -74,7 +74,10 @@ class DirewolfPair {
     if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
   }
   bool ready() const { return port_a_ > 0 && port_b_ > 0; }
-  std::string agw(int side) const { return "--com3=agw:127.0.0.1:" + std::to_string(side == 0 ? port_a_ : port_b_); }
+  // The option that puts COM port com on one side's AGW port.
+  std::string agw(int side, int com = 3) const {
+    return "--com" + std::to_string(com) + "=agw:127.0.0.1:" + std::to_string(side == 0 ? port_a_ : port_b_);
+  }
 
  private:
   std::string dir_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/graphics/adapter.h"
+#include "pictures/display/gfx_screen.h"
 #include "pictures/formats/gfx_file.h"
 #include "tests/converter/palmor_fixture.h"
 
@@ -37,17 +38,17 @@ void ExpectPixels(pc::GraphicsAdapter& g, std::initializer_list<Pixel> pixels) {
 
 TEST(ColourKeys, RegisterKeysWrapModulo64) {
   converter::HeaderBytes h = pictures::WriteGfxHeader(pictures::DefaultGfxHeader());
-  EXPECT_TRUE(converter::adjust_register(h, 'A'));
+  EXPECT_TRUE(pictures::AdjustGfxRegister(h, 'A'));
   EXPECT_EQ(h[1], 1);
-  EXPECT_TRUE(converter::adjust_register(h, 'a'));
-  EXPECT_TRUE(converter::adjust_register(h, 'a'));
+  EXPECT_TRUE(pictures::AdjustGfxRegister(h, 'a'));
+  EXPECT_TRUE(pictures::AdjustGfxRegister(h, 'a'));
   EXPECT_EQ(h[1], 63);
-  EXPECT_TRUE(converter::adjust_register(h, 'P'));
+  EXPECT_TRUE(pictures::AdjustGfxRegister(h, 'P'));
   EXPECT_EQ(h[16], 16);
   h[17] = 63;
-  EXPECT_TRUE(converter::adjust_register(h, 'Q'));
+  EXPECT_TRUE(pictures::AdjustGfxRegister(h, 'Q'));
   EXPECT_EQ(h[17], 0);
-  for (char other : {'R', 'r', '1', '@', ' '}) EXPECT_FALSE(converter::adjust_register(h, other)) << other;
+  for (char other : {'R', 'r', '1', '@', ' '}) EXPECT_FALSE(pictures::AdjustGfxRegister(h, other)) << other;
 }
 
 TEST(ColourEdit, Mode13DrawsThroughThePlanesAndTheBorderKeys) {

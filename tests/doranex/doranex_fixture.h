@@ -1,7 +1,7 @@
 #pragma once
 // The whole transfer program on a headless PC: its UART on COM1 with a
 // scripted cable, drive C: on a temporary tree (current directory
-// C:\STATION), and the link replaced by a recorder.
+// C:\STATION).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +9,6 @@
 
 #include "pc/keys.h"
 #include "pc/uart.h"
-#include "tests/doranex/fake_link.h"
 #include "tests/ravlin/fakes.h"
 #include "tests/support/drives.h"
 #include "tests/support/headless.h"
@@ -30,7 +29,7 @@ inline std::string config_bytes(const xfer::StationConfig& c) {
   return std::string(reinterpret_cast<const char*>(bytes), xfer::kConfigBytes);
 }
 
-class Doranex : public headless::ProgramFixture {
+class DoranexProgram : public headless::ProgramFixture {
  protected:
   // With a configuration file the program starts on its main screen.
   void Start(bool with_config = true, headless::Options options = {}) {
@@ -39,7 +38,7 @@ class Doranex : public headless::ProgramFixture {
     StartAsIs(options);
   }
   void StartAsIs(headless::Options options = {}) {
-    reset_link_calls();
+    BeforeStart();
     pc_ = std::make_unique<headless::HeadlessPc>(options);
     ports_ = std::make_unique<pc::SerialPorts>(pc_->machine());
     drives_ = std::make_unique<headless::Drives>(*pc_);
@@ -50,6 +49,7 @@ class Doranex : public headless::ProgramFixture {
     pc_->start([] { return xfer::doranex_main(); });
     ASSERT_TRUE(pc_->settle());
   }
+  virtual void BeforeStart() {}
   headless::Drives& drives() { return *drives_; }
 
   void Receive(std::string_view text) {

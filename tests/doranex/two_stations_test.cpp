@@ -3,26 +3,12 @@
 // and a request header from one reaches the other's dispatcher.
 #include <gtest/gtest.h>
 
-#include "host/serial/tnc_pair.h"
 #include "pc/keys.h"
-#include "tests/doranex/doranex_fixture.h"
 #include "tests/doranex/fake_link.h"
-#include "tests/support/pair_station.h"
-#include "xfer/shell/main_screen.h"
-#include "xfer/shell/station_config.h"
+#include "tests/doranex/station_pair.h"
 
 namespace doranex_test {
 namespace {
-
-// One station: the program with its call in DORANEX.CFG, on COM1.
-struct Station : headless::PairStation {
-  Station(pc::VirtualClock& clock, std::unique_ptr<host::serial::SimulatedModem> modem, const char* call)
-      : PairStation(clock, std::move(modem), 1) {
-    xfer::StationConfig c = xfer::default_config();
-    xfer::set_call_sign(c, call);
-    tree.write("DORANEX.CFG", config_bytes(c));
-  }
-};
 
 TEST(TwoStations, ConnectSeenOnBothSidesAndARequestReachesTheOtherDispatcher) {
   reset_link_calls();
@@ -31,7 +17,8 @@ TEST(TwoStations, ConnectSeenOnBothSidesAndARequestReachesTheOtherDispatcher) {
   a.mycall = "QX1AAA";
   b.mycall = "QX2BBB";
   auto pair = host::serial::make_station_pair(a, b, {.bit_rate = 9600, .latency = 20'000});
-  Station first(clock, std::move(pair.first), "QX1AAA"), second(clock, std::move(pair.second), "QX2BBB");
+  Station first(clock, std::move(pair.first), station_config("QX1AAA"));
+  Station second(clock, std::move(pair.second), station_config("QX2BBB"));
   first.pc.start([] { return xfer::doranex_main(); });
   second.pc.start([] { return xfer::doranex_main(); });
   ASSERT_TRUE(first.pc.settle());

@@ -103,3 +103,32 @@ TEST(Interrupts, AnExitRequestedDuringAGuardEndsTheProgramAfterIt) {
 }
 
 }  // namespace
+
+// A handler that runs while the program looks elsewhere (here at a port)
+// leaves it work: its next idle call returns at once instead of sleeping
+// to the next second; the one after that sleeps again.
+TEST(Interrupts, AnIdleCallAfterAHandlerRanReturnsAtOnce) {
+  headless::HeadlessPc pc;
+  pc::Micros first = -1, second = -1;
+  int served = 0;
+  pc.start([&] {
+    auto& m = pc::this_pc();
+    m.set_vector(0x0C, count_irq4);
+    m.out(0x21, m.in(0x21) & ~0x10);
+    raise_irq4();
+    m.in(0x3DA);  // delivered here
+    const pc::Micros t0 = m.clock().now();
+    m.idle();
+    first = m.clock().now() - t0;
+    const pc::Micros t1 = m.clock().now();
+    m.idle();
+    second = m.clock().now() - t1;
+    served = handled;
+    return 0;
+  });
+  pc.run_for(2'000'000);
+  EXPECT_EQ(pc.join(), 0);
+  EXPECT_EQ(served, 1);
+  EXPECT_EQ(first, 0);
+  EXPECT_GT(second, 0);
+}

@@ -17,10 +17,6 @@ int offer_file(const std::string& remote_call, const std::string& own_call, int 
 // The picture menu of the F8 transfer menus.
 void picture_menu(const std::string& remote_call, const std::string& own_call);
 
-// Runs the prepared file transfer with the block protocol and returns 1 when
-// it completed.
-int transfer_run();
-
 // Header texts this station sends: a file request and a file listing request
 // (kind is the kind text, "BIN FILE").
 std::string file_request_text(const std::string& remote_call, const std::string& own_call, const std::string& name);

@@ -36,6 +36,11 @@ void show(std::string_view text) {
   for (char c : text) winlib::window_put_char(w, c, winlib::kSoftCursor);
 }
 
+void show_plain(std::string_view text) {
+  winlib::TextWindow* w = shell().receive_window;
+  for (char c : text) winlib::window_put_char(w, c, 0);
+}
+
 void put_clipped(int row, int col, std::string_view text) {
   const std::size_t room = col >= 1 && col <= 80 ? static_cast<std::size_t>(81 - col) : 0;
   const std::string cut(text.substr(0, room));

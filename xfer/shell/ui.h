@@ -23,6 +23,8 @@ winlib::TextWindow* open_window(int top, int left, int bottom, int right, int fr
 // Text into the receive window with the soft cursor; show_in writes it in
 // another attribute (the window keeps its own for later text).
 void show(std::string_view text);
+// Text into the receive window without moving or drawing a cursor.
+void show_plain(std::string_view text);
 void show_in(std::string_view text, std::uint8_t attr, int cursor_mode);
 
 // A text cut to the columns left on its row, so it never runs into the next.
