@@ -1,6 +1,11 @@
 #include "host/real_clock.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace host {
 
@@ -9,6 +14,7 @@ using pc::Micros;
 RealClock::RealClock() : start_(std::chrono::steady_clock::now()), timer_thread_([this] { run_timers(); }) {}
 
 RealClock::~RealClock() {
+  if (wake_fd_ >= 0) ::close(wake_fd_);
   {
     std::lock_guard lock(timer_mutex_);
     stopping_ = true;
@@ -45,6 +51,10 @@ Micros RealClock::time_of_day() {
 
 void RealClock::wait(pc::Waiter& w, Micros deadline, pc::WaitKind) {
   std::unique_lock lock(wait_mutex_);
+  if (watched_fd_ >= 0) {
+    lock.unlock();
+    return wait_watching(w, deadline);
+  }
   if (!w.woken && deadline != pc::kNever) {
     const auto until = start_ + std::chrono::microseconds(deadline);
     wait_cv_.wait_until(lock, until, [&] { return w.woken; });
@@ -54,12 +64,61 @@ void RealClock::wait(pc::Waiter& w, Micros deadline, pc::WaitKind) {
   w.woken = false;
 }
 
+void RealClock::wait_watching(pc::Waiter& w, Micros deadline) {
+  for (;;) {
+    int fd = -1;
+    {
+      std::unique_lock lock(wait_mutex_);
+      if (w.woken) break;
+      fd = watched_fd_;
+      if (fd < 0) {
+        // The input went away meanwhile: wait as without one.
+        if (deadline != pc::kNever) {
+          wait_cv_.wait_until(lock, start_ + std::chrono::microseconds(deadline), [&] { return w.woken; });
+        } else {
+          wait_cv_.wait(lock, [&] { return w.woken; });
+        }
+        break;
+      }
+    }
+    const Micros left = deadline == pc::kNever ? -1 : deadline - now();
+    if (deadline != pc::kNever && left <= 0) break;
+    pollfd p[2] = {{wake_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
+    timespec ts{left / 1'000'000, (left % 1'000'000) * 1000};
+    if (::ppoll(p, 2, left < 0 ? nullptr : &ts, nullptr) < 0 && errno != EINTR) break;
+    if (p[0].revents & POLLIN) {
+      std::uint64_t v;
+      [[maybe_unused]] auto r = ::read(wake_fd_, &v, sizeof v);
+    }
+    if ((p[1].revents & (POLLIN | POLLHUP | POLLERR)) && !on_ready_()) {
+      std::lock_guard lock(wait_mutex_);
+      watched_fd_ = -1;  // gone: what is left comes through wake()
+    }
+  }
+  std::lock_guard lock(wait_mutex_);
+  w.woken = false;
+}
+
+void RealClock::watch(int fd, std::function<bool()> on_ready) {
+  std::lock_guard lock(wait_mutex_);
+  if (fd >= 0 && wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_fd_ < 0) fd = -1;  // no eventfd: keep to the condition variable
+  watched_fd_ = fd;
+  on_ready_ = fd >= 0 ? std::move(on_ready) : nullptr;
+}
+
 void RealClock::wake(pc::Waiter& w) {
+  int fd = -1;
   {
     std::lock_guard lock(wait_mutex_);
     w.woken = true;
+    fd = watched_fd_ >= 0 ? wake_fd_ : -1;
   }
   wait_cv_.notify_all();
+  if (fd >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto r = ::write(fd, &one, sizeof one);
+  }
 }
 
 pc::Clock::TimerId RealClock::schedule(Micros at, std::function<void()> fn, bool) {

@@ -149,7 +149,10 @@ bool Machine::service() {
   // in between (video, keys, the clock, most port reads).
   // Cleared (with a full barrier) before the hooks look, so news that comes
   // meanwhile is seen now or at the next access, never lost.
-  if (hooks_due_.load(std::memory_order_relaxed) && hooks_due_.exchange(false)) {
+  bool due = service_due_;
+  if (hooks_due_.load(std::memory_order_relaxed) && hooks_due_.exchange(false)) due = true;
+  if (due) {
+    service_due_ = false;
     for (ServiceHook* hook : hooks_) changed |= hook->service();
   }
   changed |= keyboard_.refill();
@@ -180,7 +183,7 @@ std::uint8_t Machine::in(std::uint16_t port) {
 void Machine::out(std::uint16_t port, std::uint8_t value) {
   service();
   ports_.out(port, value);
-  hooks_due_.store(true, std::memory_order_relaxed);  // a write may let a device move on (EOI, RTS)
+  service_due_ = true;  // a write may let a device move on (EOI, RTS)
   // A write may have unmasked or enabled an interrupt that is already due.
   if (interrupts_enabled_) deliver_interrupts();
 }

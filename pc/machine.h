@@ -90,7 +90,7 @@ class Machine {
   void wake();
   // The machine's thread: a device asks for the hooks at the next access
   // (a read that freed room); every port write asks for them anyway.
-  void request_service() { hooks_due_.store(true, std::memory_order_relaxed); }
+  void request_service() { service_due_ = true; }
   void push_key(Key key);
   void post(std::function<void()> fn);
   void request_exit(int code);
@@ -143,8 +143,8 @@ class Machine {
 
   Clock& clock_;
   MachineConfig config_;
-  Waiter waiter_;
-  bool attached_ = false;
+  alignas(64) Waiter waiter_;  // written by the threads that wake the machine
+  alignas(64) bool attached_ = false;  // and what follows on the next line
   Memory memory_;
   PortBus ports_;
   Pic pic_;
@@ -163,6 +163,9 @@ class Machine {
   bool in_handler_ = false;
   bool interrupted_since_idle_ = false;
   bool exiting_ = false;  // the hooks are running: exits no longer unwind
+  // The hooks are due, asked on this thread: no atomic on the path every
+  // received byte takes.
+  bool service_due_ = true;
 
   ScreenSink* screen_ = nullptr;
   SnapshotSink* snapshots_ = nullptr;
@@ -174,10 +177,12 @@ class Machine {
   std::vector<ServiceHook*> hooks_;
   std::vector<std::string> args_;
 
-  std::mutex posted_mutex_;
+  // What other threads write lives on cache lines of its own, so that their
+  // wakes do not slow the accesses, which read the fields above all the time.
+  alignas(64) std::mutex posted_mutex_;
   std::vector<std::function<void()>> posted_;
   std::atomic<bool> has_posted_{false};
-  std::atomic<bool> hooks_due_{true};
+  std::atomic<bool> hooks_due_{true};  // by a wake
   std::atomic<bool> exit_requested_{false};
   std::atomic<int> exit_code_{0};
 };

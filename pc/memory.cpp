@@ -4,7 +4,7 @@
 
 namespace pc {
 
-Memory::Memory() : ram_(kMemorySize, 0), devices_(kMemorySize >> 4, nullptr) {}
+Memory::Memory() : ram_(kMemorySize), devices_(kMemorySize >> 4) {}
 
 std::uint16_t Memory::peekw(std::uint16_t seg, std::uint16_t off) {
   return static_cast<std::uint16_t>(peek(seg, off) | (peek(seg, static_cast<std::uint16_t>(off + 1)) << 8));
@@ -35,14 +35,11 @@ void Memory::fill(std::uint32_t addr, std::uint8_t v, std::size_t n) {
 }
 
 void Memory::map(std::uint32_t begin, std::uint32_t end, MemoryDevice* device) {
-  for (std::uint32_t p = begin >> 4; p < (end >> 4) && p < devices_.size(); ++p) devices_[p] = device;
-  any_device_ = false;
-  for (MemoryDevice* d : devices_) {
-    if (d) {
-      any_device_ = true;
-      break;
-    }
+  for (std::uint32_t p = begin >> 4; p < (end >> 4) && p < devices_.size(); ++p) {
+    mapped_ += (device != nullptr) - (devices_[p] != nullptr);
+    devices_[p] = device;
   }
+  any_device_ = mapped_ != 0;
 }
 
 }  // namespace pc

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "pc/zeroed.h"
+
 namespace pc {
 
 constexpr std::uint32_t kMemorySize = 0x100000;
@@ -60,8 +62,9 @@ class Memory {
  private:
   MemoryDevice* device_at(std::uint32_t addr) const { return devices_[(addr & (kMemorySize - 1)) >> 4]; }
 
-  std::vector<std::uint8_t> ram_;
-  std::vector<MemoryDevice*> devices_;
+  ZeroedArray<std::uint8_t> ram_;
+  ZeroedArray<MemoryDevice*> devices_;  // per paragraph
+  std::size_t mapped_ = 0;              // paragraphs with a device
   bool any_device_ = false;
 };
 

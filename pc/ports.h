@@ -1,7 +1,8 @@
 #pragma once
 // The I/O port bus: devices claim port ranges; a port nobody claims reads FFh.
 #include <cstdint>
-#include <vector>
+
+#include "pc/zeroed.h"
 
 namespace pc {
 
@@ -22,7 +23,7 @@ class PortBus {
   void out(std::uint16_t port, std::uint8_t value);
 
  private:
-  std::vector<PortDevice*> devices_;
+  ZeroedArray<PortDevice*> devices_;  // per port: the programs touch a few dozen
 };
 
 }  // namespace pc

@@ -96,6 +96,8 @@ class SerialLine {
  protected:
   // needs_poll: poll() does something (the line lives on the machine's thread).
   explicit SerialLine(bool needs_poll = false) : needs_poll_(needs_poll) {}
+  // The machine's thread: from now on poll() does (or no longer does) something.
+  void set_needs_poll(bool on) { needs_poll_ = on; }
   // Any thread: input, room or a modem line change is there.
   void notify();
   // The machine's thread: the same, without a wake-up.
@@ -105,7 +107,7 @@ class SerialLine {
  private:
   std::atomic<Machine*> machine_{nullptr};
   std::atomic<std::uint32_t> events_{0};
-  const bool needs_poll_;
+  bool needs_poll_;
 };
 
 }  // namespace pc

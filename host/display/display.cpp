@@ -16,6 +16,7 @@
 #include "host/display/render.h"
 #include "host/terminal/terminal_caps.h"
 #include "host/display/window.h"
+#include "host/optional/sixel.h"
 #include "host/terminal/terminal.h"
 #include "pc/graphics/adapter.h"
 #include "pc/graphics/font.h"
@@ -87,21 +88,12 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
   }
 
   std::string start(pc::Machine& machine) override {
-    for (pc::FontFace face : {pc::FontFace::Bios8x8, pc::FontFace::Cga8x8, pc::FontFace::Ega8x14, pc::FontFace::Vga8x16,
-                              pc::FontFace::Mda9x14}) {
-      if (!pc::font(face)) return "cannot read " + pc::font_path(face) + " (install fonts-pc and fonts-pc-extra)";
-    }
-    if (mode_ == DisplayMode::Window || (mode_ == DisplayMode::Auto && has_display())) {
-      std::string error;
-      window_ = Window::open("PC graphics", {[&machine](pc::Key k) { machine.push_key(k); },
-                                             [this, &machine] { machine.post([this, &machine] { tell_saved(save_screen(machine, {})); }); }},
-                             error);
-      if (!window_ && mode_ == DisplayMode::Window) return error;
-    }
-    if (!window_ && mode_ != DisplayMode::None && ::isatty(STDOUT_FILENO)) {
-      const PreviewStyle style = style_.value_or(terminal_caps().sixel ? PreviewStyle::Sixel : PreviewStyle::Blocks);
-      preview_ = std::make_unique<TerminalPreview>(style, colour_depth_from_environment());
-    } else if (!window_ && mode_ == DisplayMode::Terminal) {
+    // A window asked for by name must be there from the start; otherwise
+    // nothing is opened (SDL, the fonts, the preview) before the first
+    // graphics mode, which most runs never set.
+    if (mode_ == DisplayMode::Window) {
+      if (std::string error = open_window(machine); !error.empty()) return error;
+    } else if (mode_ == DisplayMode::Terminal && !::isatty(STDOUT_FILENO)) {
       return "--display=terminal needs a terminal on standard output";
     }
     text_ = machine.screen();
@@ -138,6 +130,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
         break;
     }
     if (ended_) return;
+    if (!prepared_) prepare_graphics(machine);
     const pc::Micros now = machine.clock().now();
     if (graphics_ && now - last_ < (window_ ? kWindowInterval : kPreviewInterval)) return;
     last_ = now;
@@ -171,6 +164,35 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
   }
 
  private:
+  std::string open_window(pc::Machine& machine) {
+    std::string error;
+    window_ = Window::open("PC graphics", {[&machine](pc::Key k) { machine.push_key(k); },
+                                           [this, &machine] { machine.post([this, &machine] { tell_saved(save_screen(machine, {})); }); }},
+                           error);
+    return error;
+  }
+
+  // The first graphics mode: the fonts for its text, and where to show it.
+  void prepare_graphics(pc::Machine& machine) {
+    prepared_ = true;
+    for (pc::FontFace face : {pc::FontFace::Bios8x8, pc::FontFace::Cga8x8, pc::FontFace::Ega8x14, pc::FontFace::Vga8x16,
+                              pc::FontFace::Mda9x14}) {
+      if (!pc::font(face)) {
+        notice("cannot read " + pc::font_path(face) + " (install fonts-pc and fonts-pc-extra): text in graphics is missing");
+        break;
+      }
+    }
+    if (!window_ && mode_ == DisplayMode::Auto && has_display()) {
+      if (std::string error = open_window(machine); !error.empty()) notice(error + "; graphics go to the terminal");
+    }
+    if (!window_ && mode_ != DisplayMode::None && ::isatty(STDOUT_FILENO)) {
+      // By now the terminal has long answered what it can draw.
+      const bool sixel = terminal_caps().sixel && optional::sixel_api();
+      preview_ = std::make_unique<TerminalPreview>(style_.value_or(sixel ? PreviewStyle::Sixel : PreviewStyle::Blocks),
+                                                   colour_depth_from_environment());
+    }
+  }
+
   void back_to_text() {
     if (!graphics_) return;
     graphics_ = false;
@@ -187,6 +209,7 @@ class DisplayComponent final : public Component, public pc::ScreenSink, public p
   std::unique_ptr<Window> window_;
   std::unique_ptr<TerminalPreview> preview_;
   pc::ExitHooks::Id hook_ = 0;
+  bool prepared_ = false;  // the first graphics mode has been seen
   bool graphics_ = false;
   bool ended_ = false;
   pc::Micros last_ = 0;

@@ -1,9 +1,9 @@
 #include "host/display/sixel.h"
 
-#include <sixel/sixel.h>
-
 #include <map>
 #include <vector>
+
+#include "host/optional/sixel.h"
 
 namespace host::display {
 
@@ -20,6 +20,8 @@ std::uint32_t key(const pc::Rgb& c) { return (std::uint32_t{c.r} << 16) | (std::
 
 std::string sixel_image(const Image& image, int width, int height) {
   if (image.empty() || width < 1 || height < 1) return {};
+  const optional::SixelApi* sixel = optional::sixel_api();
+  if (!sixel) return {};
   // PC pictures have few colours: index them exactly rather than dither.
   std::map<std::uint32_t, int> index;
   std::vector<unsigned char> palette;
@@ -38,16 +40,16 @@ std::string sixel_image(const Image& image, int width, int height) {
   std::string out;
   sixel_output_t* output = nullptr;
   sixel_dither_t* dither = nullptr;
-  bool ok = SIXEL_SUCCEEDED(sixel_output_new(&output, collect, &out, nullptr)) &&
-            SIXEL_SUCCEEDED(sixel_dither_new(&dither, static_cast<int>(index.size()), nullptr));
+  bool ok = SIXEL_SUCCEEDED(sixel->sixel_output_new(&output, collect, &out, nullptr)) &&
+            SIXEL_SUCCEEDED(sixel->sixel_dither_new(&dither, static_cast<int>(index.size()), nullptr));
   if (ok) {
-    sixel_output_set_8bit_availability(output, CSIZE_7BIT);
-    sixel_dither_set_palette(dither, palette.data());
-    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    ok = SIXEL_SUCCEEDED(sixel_encode(pixels.data(), width, height, 8, dither, output));
+    sixel->sixel_output_set_8bit_availability(output, CSIZE_7BIT);
+    sixel->sixel_dither_set_palette(dither, palette.data());
+    sixel->sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
+    ok = SIXEL_SUCCEEDED(sixel->sixel_encode(pixels.data(), width, height, 8, dither, output));
   }
-  if (dither) sixel_dither_unref(dither);
-  if (output) sixel_output_unref(output);
+  if (dither) sixel->sixel_dither_unref(dither);
+  if (output) sixel->sixel_output_unref(output);
   return ok ? out : std::string();
 }
 

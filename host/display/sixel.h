@@ -7,7 +7,7 @@
 namespace host::display {
 
 // The image scaled (nearest pixel) to width x height, as one sixel sequence;
-// empty when it cannot be encoded.
+// empty when it cannot be encoded or libsixel is not installed.
 std::string sixel_image(const Image& image, int width, int height);
 
 }  // namespace host::display

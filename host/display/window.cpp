@@ -1,8 +1,7 @@
 #include "host/display/window.h"
 
-#include <SDL.h>
-
 #include "host/display/sdl_keys.h"
+#include "host/optional/sdl.h"
 
 namespace host::display {
 
@@ -43,7 +42,14 @@ Window::Window(std::string title, Callbacks callbacks)
     : title_(std::move(title)), callbacks_(std::move(callbacks)), sdl_(std::make_unique<Sdl>()) {}
 
 std::unique_ptr<Window> Window::open(const std::string& title, Callbacks callbacks, std::string& error) {
+  std::string why;
+  const optional::SdlApi* api = optional::sdl_api(&why);
+  if (!api) {
+    error = "no picture window: " + why;
+    return nullptr;
+  }
   std::unique_ptr<Window> w(new Window(title, std::move(callbacks)));
+  w->api_ = api;
   w->thread_ = std::thread([raw = w.get()] { raw->run(); });
   std::unique_lock lock(w->mutex_);
   w->cv_.wait(lock, [&] { return w->started_; });
@@ -71,7 +77,7 @@ void Window::wake(int ticket) {
   SDL_Event e{};
   e.type = wake_event_;
   e.user.code = ticket;
-  SDL_PushEvent(&e);
+  api_->SDL_PushEvent(&e);
 }
 
 void Window::show(Image image) {
@@ -115,27 +121,27 @@ std::optional<Image> Window::read_back(std::chrono::milliseconds timeout) {
 void Window::draw() {
   Sdl& s = *sdl_;
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(s.renderer, &w, &h);
-  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(s.renderer);
+  api_->SDL_GetRendererOutputSize(s.renderer, &w, &h);
+  api_->SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+  api_->SDL_RenderClear(s.renderer);
   if (s.texture) {
     const SDL_Rect dest = fit(w, h);
-    SDL_RenderCopy(s.renderer, s.texture, nullptr, &dest);
+    api_->SDL_RenderCopy(s.renderer, s.texture, nullptr, &dest);
   }
 }
 
 void Window::run() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
+  api_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  api_->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
   std::string error;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display for the picture window: ") + SDL_GetError();
+  if (api_->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display for the picture window: ") + api_->SDL_GetError();
   } else {
-    wake_event_ = SDL_RegisterEvents(1);
-    sdl_->window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+    wake_event_ = api_->SDL_RegisterEvents(1);
+    sdl_->window = api_->SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-    if (sdl_->window) sdl_->renderer = SDL_CreateRenderer(sdl_->window, -1, 0);
-    if (!sdl_->renderer) error = std::string("cannot open the picture window: ") + SDL_GetError();
+    if (sdl_->window) sdl_->renderer = api_->SDL_CreateRenderer(sdl_->window, -1, 0);
+    if (!sdl_->renderer) error = std::string("cannot open the picture window: ") + api_->SDL_GetError();
   }
   {
     std::lock_guard lock(mutex_);
@@ -144,15 +150,16 @@ void Window::run() {
   }
   cv_.notify_all();
   if (!error.empty()) {
-    if (sdl_->window) SDL_DestroyWindow(sdl_->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdl_->window) api_->SDL_DestroyWindow(sdl_->window);
+    api_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    api_->SDL_TLSCleanup();
     return;
   }
   Sdl& s = *sdl_;
-  SDL_StartTextInput();
+  api_->SDL_StartTextInput();
   for (;;) {
     SDL_Event e;
-    if (!SDL_WaitEvent(&e)) continue;
+    if (!api_->SDL_WaitEvent(&e)) continue;
     bool redraw = false;
     if (e.type == wake_event_) {
       std::unique_lock lock(mutex_);
@@ -164,24 +171,24 @@ void Window::run() {
       lock.unlock();
       if (image) {
         if (!s.texture || s.tex_w != image->width || s.tex_h != image->height) {
-          if (s.texture) SDL_DestroyTexture(s.texture);
-          s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image->width,
+          if (s.texture) api_->SDL_DestroyTexture(s.texture);
+          s.texture = api_->SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, image->width,
                                         image->height);
           s.tex_w = image->width;
           s.tex_h = image->height;
           const Size size = monitor_size(image->width);
-          SDL_SetWindowSize(s.window, size.width, size.height);
+          api_->SDL_SetWindowSize(s.window, size.width, size.height);
         }
-        if (s.texture) SDL_UpdateTexture(s.texture, nullptr, image->pixels.data(), image->width * 3);
+        if (s.texture) api_->SDL_UpdateTexture(s.texture, nullptr, image->pixels.data(), image->width * 3);
         redraw = true;
       }
       if (want) {
-        SDL_ShowWindow(s.window);
+        api_->SDL_ShowWindow(s.window);
       } else {
-        SDL_HideWindow(s.window);
+        api_->SDL_HideWindow(s.window);
       }
       draw();
-      SDL_RenderPresent(s.renderer);
+      api_->SDL_RenderPresent(s.renderer);
       lock.lock();
       visible_ = want;
       done_ = std::max(done_, upto);
@@ -189,12 +196,12 @@ void Window::run() {
         // Read what was just drawn, before anything else touches it.
         draw();
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(s.renderer, &w, &h);
+        api_->SDL_GetRendererOutputSize(s.renderer, &w, &h);
         Image out(w, h);
-        if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB24, out.pixels.data(), w * 3) == 0) {
+        if (api_->SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB24, out.pixels.data(), w * 3) == 0) {
           read_back_ = std::move(out);
         }
-        SDL_RenderPresent(s.renderer);
+        api_->SDL_RenderPresent(s.renderer);
       }
       lock.unlock();
       cv_.notify_all();
@@ -203,7 +210,7 @@ void Window::run() {
     switch (e.type) {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-          SDL_HideWindow(s.window);
+          api_->SDL_HideWindow(s.window);
           std::lock_guard lock(mutex_);
           closed_ = true;
           want_visible_ = visible_ = false;
@@ -220,7 +227,7 @@ void Window::run() {
         break;
       case SDL_TEXTINPUT:
         for (const char* p = e.text.text; *p;) {
-          if (auto k = key_from_text(decode_utf8(p), SDL_GetModState())) {
+          if (auto k = key_from_text(decode_utf8(p), api_->SDL_GetModState())) {
             if (callbacks_.on_key) callbacks_.on_key(*k);
           }
         }
@@ -230,15 +237,16 @@ void Window::run() {
     }
     if (redraw) {
       draw();
-      SDL_RenderPresent(s.renderer);
+      api_->SDL_RenderPresent(s.renderer);
     }
   }
-  SDL_StopTextInput();
-  if (s.texture) SDL_DestroyTexture(s.texture);
-  SDL_DestroyRenderer(s.renderer);
-  SDL_DestroyWindow(s.window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // nobody else uses SDL: free all of it
+  api_->SDL_StopTextInput();
+  if (s.texture) api_->SDL_DestroyTexture(s.texture);
+  api_->SDL_DestroyRenderer(s.renderer);
+  api_->SDL_DestroyWindow(s.window);
+  api_->SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (api_->SDL_WasInit(SDL_INIT_EVERYTHING) == 0) api_->SDL_Quit();  // nobody else uses SDL: free all of it
+  api_->SDL_TLSCleanup();  // SDL's error text for this thread
 }
 
 }  // namespace host::display

@@ -16,6 +16,10 @@
 #include "host/display/image.h"
 #include "pc/keyboard.h"
 
+namespace host::optional {
+struct SdlApi;
+}
+
 namespace host::display {
 
 class Window {
@@ -25,8 +29,9 @@ class Window {
     std::function<void()> on_snapshot;
   };
 
-  // Starts the window's thread; nullptr and an error text when SDL finds no
-  // display to open a window on.
+  // Opens SDL (at the first window) and starts the window's thread; nullptr
+  // and an error text when SDL is missing or finds no display to open a
+  // window on.
   static std::unique_ptr<Window> open(const std::string& title, Callbacks callbacks, std::string& error);
   ~Window();
   Window(const Window&) = delete;
@@ -48,6 +53,7 @@ class Window {
   void draw();
 
   struct Sdl;
+  const optional::SdlApi* api_ = nullptr;
   std::string title_;
   Callbacks callbacks_;
   std::unique_ptr<Sdl> sdl_;

@@ -1,7 +1,5 @@
 #include "host/printer/page_files.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <png.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/optional/cairo.h"
 #include "host/printer/dot_matrix.h"
 
 namespace host::printer {
@@ -29,17 +28,19 @@ constexpr std::array<std::uint8_t, 256> kReversed = [] {
   return table;
 }();
 
-std::string cairo_error(cairo_status_t status) { return cairo_status_to_string(status); }
-
 }  // namespace
 
 struct PageFiles::Pdf {
+  explicit Pdf(const optional::CairoApi& api) : cairo(api) {}
+  ~Pdf() {
+    if (cr) cairo.cairo_destroy(cr);
+    if (surface) cairo.cairo_surface_destroy(surface);
+  }
+  std::string error(cairo_status_t status) const { return cairo.cairo_status_to_string(status); }
+
+  const optional::CairoApi& cairo;
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
-  ~Pdf() {
-    if (cr) cairo_destroy(cr);
-    if (surface) cairo_surface_destroy(surface);
-  }
 };
 
 namespace {
@@ -98,50 +99,55 @@ std::string PageFiles::add(const PageRaster& page) {
   if (std::string err = write_page_png(page, kPageDpi, dir_ + "/" + png_name(pages_)); !err.empty()) return err;
 
   if (!pdf_) {
-    pdf_ = std::make_unique<Pdf>();
-    pdf_->surface = cairo_pdf_surface_create((dir_ + "/" + kPdfName).c_str(), paper_.width_inches * kPointsPerInch,
-                                             paper_.height_inches * kPointsPerInch);
-    pdf_->cr = cairo_create(pdf_->surface);
+    std::string why;
+    const optional::CairoApi* api = optional::cairo_api(&why);
+    if (!api) return dir_ + "/" + kPdfName + ": " + why;
+    pdf_ = std::make_unique<Pdf>(*api);
+    pdf_->surface = api->cairo_pdf_surface_create((dir_ + "/" + kPdfName).c_str(), paper_.width_inches * kPointsPerInch,
+                                                  paper_.height_inches * kPointsPerInch);
+    pdf_->cr = api->cairo_create(pdf_->surface);
   }
-  if (const cairo_status_t s = cairo_surface_status(pdf_->surface); s != CAIRO_STATUS_SUCCESS) {
-    return dir_ + "/" + kPdfName + ": " + cairo_error(s);
+  const optional::CairoApi& c = pdf_->cairo;
+  if (const cairo_status_t s = c.cairo_surface_status(pdf_->surface); s != CAIRO_STATUS_SUCCESS) {
+    return dir_ + "/" + kPdfName + ": " + pdf_->error(s);
   }
   // The page as an ink mask, painted black on the white sheet.
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, page.width(), page.height());
-  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(mask);
+  cairo_surface_t* mask = c.cairo_image_surface_create(CAIRO_FORMAT_A1, page.width(), page.height());
+  if (c.cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    c.cairo_surface_destroy(mask);
     return "not enough memory for a page";
   }
-  cairo_surface_flush(mask);
-  unsigned char* data = cairo_image_surface_get_data(mask);
-  const int stride = cairo_image_surface_get_stride(mask);
+  c.cairo_surface_flush(mask);
+  unsigned char* data = c.cairo_image_surface_get_data(mask);
+  const int stride = c.cairo_image_surface_get_stride(mask);
   for (int y = 0; y < page.height(); ++y) {
     const std::uint8_t* from = page.row(y);
     unsigned char* to = data + static_cast<std::ptrdiff_t>(y) * stride;
     for (int b = 0; b < page.stride(); ++b) to[b] = kReversed[from[b]];
   }
-  cairo_surface_mark_dirty(mask);
+  c.cairo_surface_mark_dirty(mask);
   cairo_t* cr = pdf_->cr;
-  cairo_save(cr);
-  cairo_scale(cr, kPointsPerInch / kPageDpi, kPointsPerInch / kPageDpi);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-  cairo_mask(cr, pattern);
-  cairo_pattern_destroy(pattern);
-  cairo_restore(cr);
-  cairo_show_page(cr);
-  cairo_surface_destroy(mask);
-  if (const cairo_status_t s = cairo_status(cr); s != CAIRO_STATUS_SUCCESS) return dir_ + "/" + kPdfName + ": " + cairo_error(s);
+  c.cairo_save(cr);
+  c.cairo_scale(cr, kPointsPerInch / kPageDpi, kPointsPerInch / kPageDpi);
+  c.cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_pattern_t* pattern = c.cairo_pattern_create_for_surface(mask);
+  c.cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  c.cairo_mask(cr, pattern);
+  c.cairo_pattern_destroy(pattern);
+  c.cairo_restore(cr);
+  c.cairo_show_page(cr);
+  c.cairo_surface_destroy(mask);
+  if (const cairo_status_t s = c.cairo_status(cr); s != CAIRO_STATUS_SUCCESS) return dir_ + "/" + kPdfName + ": " + pdf_->error(s);
   return {};
 }
 
 std::string PageFiles::finish() {
   if (!pdf_) return {};
-  cairo_surface_finish(pdf_->surface);
-  const cairo_status_t s = cairo_surface_status(pdf_->surface);
+  pdf_->cairo.cairo_surface_finish(pdf_->surface);
+  const cairo_status_t s = pdf_->cairo.cairo_surface_status(pdf_->surface);
+  const std::string error = s == CAIRO_STATUS_SUCCESS ? std::string() : dir_ + "/" + kPdfName + ": " + pdf_->error(s);
   pdf_.reset();
-  return s == CAIRO_STATUS_SUCCESS ? std::string() : dir_ + "/" + kPdfName + ": " + cairo_error(s);
+  return error;
 }
 
 }  // namespace host::printer

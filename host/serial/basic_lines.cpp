@@ -41,6 +41,7 @@ void DefaultLine::set_control(bool dtr, bool rts) {
     if (sim_) {
       sim_->bind(machine());
       sim_->set_format(format_);
+      set_needs_poll(true);  // until now nothing here needed the machine's time
     }
   }
   if (sim_) sim_->set_control(dtr, rts);

@@ -28,7 +28,7 @@ class NoneLine final : public pc::SerialLine {
 class DefaultLine final : public pc::SerialLine {
  public:
   explicit DefaultLine(int com, std::string set_ports = {})
-      : SerialLine(true), com_(com), set_ports_(std::move(set_ports)) {}
+      : com_(com), set_ports_(std::move(set_ports)) {}
 
   void set_format(const pc::LineFormat& f) override;
   void set_control(bool dtr, bool rts) override;

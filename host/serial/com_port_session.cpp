@@ -1,7 +1,6 @@
 #include "host/serial/com_port_session.h"
 
-#include <libtelnet.h>
-
+#include "host/optional/telnet.h"
 #include "host/serial/termios_map.h"
 
 namespace host::serial {
@@ -91,19 +90,21 @@ std::string ComPortSession::setting_text(Await w, unsigned v) {
   }
 }
 
+bool ComPortSession::available(std::string& error) { return optional::telnet_api(&error) != nullptr; }
+
 ComPortSession::ComPortSession(std::string peer, Events events, Timing timing, Clock::time_point now)
-    : peer_(std::move(peer)), events_(std::move(events)), timing_(timing), now_(now) {
-  telnet_ = telnet_init(kOptions, &ComPortSession::on_event, 0, this);
-  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
-  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
-  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
-  telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
-  telnet_negotiate(telnet_, TELNET_WILL, kComPortOption);
+    : peer_(std::move(peer)), events_(std::move(events)), timing_(timing), api_(*optional::telnet_api()), now_(now) {
+  telnet_ = api_.telnet_init(kOptions, &ComPortSession::on_event, 0, this);
+  api_.telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
+  api_.telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+  api_.telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+  api_.telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
+  api_.telnet_negotiate(telnet_, TELNET_WILL, kComPortOption);
   expect(Await::ComPort, now);
   show_lines();
 }
 
-ComPortSession::~ComPortSession() { telnet_free(telnet_); }
+ComPortSession::~ComPortSession() { api_.telnet_free(telnet_); }
 
 void ComPortSession::on_event(telnet_t*, telnet_event_t* event, void* self) {
   static_cast<ComPortSession*>(self)->handle(*event);
@@ -146,17 +147,17 @@ void ComPortSession::handle(telnet_event_t& ev) {
 
 void ComPortSession::received(const std::uint8_t* bytes, std::size_t n, Clock::time_point now) {
   now_ = now;
-  telnet_recv(telnet_, reinterpret_cast<const char*>(bytes), n);
+  api_.telnet_recv(telnet_, reinterpret_cast<const char*>(bytes), n);
 }
 
 void ComPortSession::send_data(const std::uint8_t* bytes, std::size_t n) {
-  telnet_send(telnet_, reinterpret_cast<const char*>(bytes), n);
+  api_.telnet_send(telnet_, reinterpret_cast<const char*>(bytes), n);
 }
 
 void ComPortSession::command(std::uint8_t code, const std::uint8_t* value, std::size_t n) {
   std::uint8_t buf[8] = {code};
   for (std::size_t i = 0; i < n && i + 1 < sizeof buf; ++i) buf[i + 1] = value[i];
-  telnet_subnegotiation(telnet_, kComPortOption, reinterpret_cast<const char*>(buf), n + 1);
+  api_.telnet_subnegotiation(telnet_, kComPortOption, reinterpret_cast<const char*>(buf), n + 1);
 }
 
 void ComPortSession::apply(const Settings& settings, Clock::time_point now) {

@@ -27,6 +27,10 @@
 struct telnet_t;
 union telnet_event_t;
 
+namespace host::optional {
+struct TelnetApi;
+}
+
 namespace host::serial {
 
 class ComPortSession {
@@ -51,7 +55,11 @@ class ComPortSession {
     bool operator==(const Settings&) const = default;
   };
 
-  // Starts the negotiation; peer names the server in notices ("COM3: host:2217").
+  // libtelnet is there to speak through (opened at the first session); else
+  // false with the reason.
+  static bool available(std::string& error);
+  // Starts the negotiation, once available(); peer names the server in
+  // notices ("COM3: host:2217").
   ComPortSession(std::string peer, Events events, Timing timing, Clock::time_point now);
   ~ComPortSession();
   ComPortSession(const ComPortSession&) = delete;
@@ -96,6 +104,7 @@ class ComPortSession {
   std::string peer_;
   Events events_;
   Timing timing_;
+  const optional::TelnetApi& api_;
   telnet_t* telnet_ = nullptr;
 
   bool com_port_ = false;

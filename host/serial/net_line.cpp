@@ -61,6 +61,10 @@ std::string parse_net_endpoint(const std::string& value, NetEndpoint& out) {
 }
 
 std::unique_ptr<NetLine> NetLine::open(const NetOptions& options, std::string& error) {
+  if (options.endpoint.com_port && !ComPortSession::available(error)) {
+    error = options.name + ": " + options.endpoint.text() + ": RFC 2217 needs libtelnet: " + error;
+    return nullptr;
+  }
   std::unique_ptr<NetLine> line(new NetLine(options));
   const int fd = line->connect_end(error);
   if (fd < 0) return nullptr;

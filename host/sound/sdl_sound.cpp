@@ -1,10 +1,11 @@
 #include "host/sound/sdl_sound.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
+
+#include "host/optional/sdl.h"
 
 namespace host {
 
@@ -37,25 +38,7 @@ class QuietStderr {
 
 }  // namespace
 
-std::unique_ptr<SdlSound> SdlSound::create(std::string& error, int linger_ms) {
-  // The program's own handlers decide what a signal does.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = SDL_GetError();
-    return nullptr;
-  }
-  std::unique_ptr<SdlSound> sound(new SdlSound(linger_ms));
-  // Open once now, so a missing device shows at start and not at the first beep.
-  if (!sound->open_device()) {
-    error = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
-  }
-  sound->close_device();
-  sound->thread_ = std::thread([s = sound.get()] { s->worker(); });
-  return sound;
-}
+SdlSound::SdlSound(pc::SoundSink* fallback, int linger_ms) : fallback_(fallback), linger_ms_(linger_ms) {}
 
 SdlSound::~SdlSound() {
   {
@@ -64,17 +47,46 @@ SdlSound::~SdlSound() {
   }
   changed_.notify_all();
   if (thread_.joinable()) thread_.join();
-  close_device();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdl_) {
+    close_device();
+    sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
 }
 
 void SdlSound::tone(unsigned hz) {
+  bool failed = false;
   {
     std::lock_guard lock(mutex_);
-    wanted_hz_ = hz;
-    dirty_ = true;
+    failed = failed_;
+    if (!failed) {
+      wanted_hz_ = hz;
+      dirty_ = true;
+      if (!thread_.joinable() && hz != 0) thread_ = std::thread([this] { worker(); });
+    }
   }
-  changed_.notify_all();
+  if (!failed) changed_.notify_all();
+  else if (fallback_) fallback_->tone(hz);
+}
+
+std::string SdlSound::start_audio() {
+  std::string why;
+  const optional::SdlApi* sdl = optional::sdl_api(&why);
+  if (!sdl) return "no audio: " + why;
+  // The program's own handlers decide what a signal does.
+  sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  QuietStderr quiet;
+  if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return std::string("no audio: ") + sdl->SDL_GetError();
+  std::lock_guard lock(mutex_);
+  sdl_ = sdl;
+  return {};
+}
+
+void SdlSound::fail(std::unique_lock<std::mutex>& lock, std::string why) {
+  failed_ = true;
+  failure_ = std::move(why);
+  const unsigned hz = wanted_hz_;
+  lock.unlock();
+  if (fallback_ && hz != 0) fallback_->tone(hz);  // the tone that found no audio
 }
 
 bool SdlSound::open_device() {
@@ -87,12 +99,12 @@ bool SdlSound::open_device() {
   want.callback = callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = sdl_->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   return device_ != 0;
 }
 
 void SdlSound::close_device() {
-  if (device_) SDL_CloseAudioDevice(device_);
+  if (device_) sdl_->SDL_CloseAudioDevice(device_);
   device_ = 0;
 }
 
@@ -104,17 +116,25 @@ void SdlSound::callback(void* self, std::uint8_t* stream, int bytes) {
 }
 
 void SdlSound::worker() {
+  play();
+  // SDL keeps an error text per thread; this one ends here.
+  if (const optional::SdlApi* sdl = optional::sdl_api()) sdl->SDL_TLSCleanup();
+}
+
+void SdlSound::play() {
+  const std::string error = start_audio();
   std::unique_lock lock(mutex_);
+  if (!error.empty()) return fail(lock, error);
   const auto woken = [this] { return quit_ || dirty_; };
   while (!quit_) {
     dirty_ = false;
     const unsigned hz = wanted_hz_;
-    if (hz != 0 && !device_) open_device();
+    if (hz != 0 && !device_ && !open_device()) return fail(lock, std::string("no audio device: ") + sdl_->SDL_GetError());
     if (device_) {
-      SDL_LockAudioDevice(device_);
+      sdl_->SDL_LockAudioDevice(device_);
       wave_.set_frequency(hz);
-      SDL_UnlockAudioDevice(device_);
-      SDL_PauseAudioDevice(device_, hz == 0 ? 1 : 0);
+      sdl_->SDL_UnlockAudioDevice(device_);
+      sdl_->SDL_PauseAudioDevice(device_, hz == 0 ? 1 : 0);
     }
     if (hz == 0 && device_) {
       // Silent: keep the device a moment for the next beep, then let it go.
@@ -133,10 +153,15 @@ bool SdlSound::device_open() {
 std::uint64_t SdlSound::samples_played() {
   std::lock_guard lock(mutex_);
   if (!device_) return played_;
-  SDL_LockAudioDevice(device_);
+  sdl_->SDL_LockAudioDevice(device_);
   const std::uint64_t n = played_;
-  SDL_UnlockAudioDevice(device_);
+  sdl_->SDL_UnlockAudioDevice(device_);
   return n;
+}
+
+std::string SdlSound::failure() {
+  std::lock_guard lock(mutex_);
+  return failure_;
 }
 
 }  // namespace host

@@ -27,19 +27,22 @@ class SoundComponent final : public Component {
   }
 
   std::string start(pc::Machine& machine) override {
-    SoundMode mode = mode_;
-    if (mode == SoundMode::Audio) {
-      std::string why;
-      audio_ = SdlSound::create(why);
-      if (audio_) sink_ = audio_.get();
-      else mode = SoundMode::Bell;
-    }
-    if (mode == SoundMode::Bell) {
+    if (mode_ != SoundMode::None) {
       if (TerminalScreen* screen = active_terminal_screen()) {
-        bell_ = std::make_unique<BellSound>([screen] { screen->ring_bell(); },
+        // The audio thread may ring it too, while the machine waits.
+        bell_ = std::make_unique<BellSound>([screen, &machine] {
+                                              screen->ring_bell();
+                                              machine.wake();
+                                            },
                                             [&machine] { return machine.clock().now(); });
-        sink_ = bell_.get();
       }
+    }
+    if (mode_ == SoundMode::Audio) {
+      // Audio is looked for at the first tone, not here: most runs never beep.
+      audio_ = std::make_unique<SdlSound>(bell_.get());
+      sink_ = audio_.get();
+    } else {
+      sink_ = bell_.get();
     }
     machine.speaker().set_sink(sink_);
     machine.exit_hooks().add([this, &machine] { detach(machine); });
@@ -48,7 +51,7 @@ class SoundComponent final : public Component {
 
   void stop(pc::Machine& machine) override {
     detach(machine);
-    audio_.reset();
+    audio_.reset();  // first: its thread may still ring the bell
     bell_.reset();
   }
 

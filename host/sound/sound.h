@@ -1,7 +1,8 @@
 #pragma once
 // The sound component: --sound=audio|bell|none. Audio plays the speaker's
-// tones through SDL and falls back to the terminal bell when there is no
-// audio device; bell rings the terminal bell; none is silent.
+// tones through SDL, looked for at the first tone, and falls back to the
+// terminal bell when there is no audio device; bell rings the terminal bell;
+// none is silent.
 #include <memory>
 
 #include "host/app.h"

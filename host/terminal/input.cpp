@@ -42,8 +42,13 @@ void close_pair(int (&fds)[2]) {
 std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Options options, Callbacks callbacks) {
   stop();
   if (pipe2(stop_pipe_, O_CLOEXEC) != 0) return "cannot create a pipe for the terminal input";
+  if (pipe2(rethink_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    close_pair(stop_pipe_);
+    return "cannot create a pipe for the terminal input";
+  }
   if (winch_pipe[0] < 0 && pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     close_pair(stop_pipe_);
+    close_pair(rethink_pipe_);
     return "cannot create a pipe for the terminal input";
   }
   struct sigaction winch {};
@@ -53,6 +58,7 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
   sigaction(SIGWINCH, &winch, &previous_winch);
 
   fd_ = fd;
+  terminal_gone_ = false;
   machine_ = &machine;
   decoder_ = KeyDecoder(options);
   callbacks_ = std::move(callbacks);
@@ -67,20 +73,30 @@ void TerminalInput::stop() {
   thread_.join();
   sigaction(SIGWINCH, &previous_winch, nullptr);
   close_pair(stop_pipe_);
+  close_pair(rethink_pipe_);
 }
 
 void TerminalInput::run() {
-  bool terminal_gone = false;
   std::vector<KeyEvent> events;
   for (;;) {
-    pollfd fds[3] = {{terminal_gone ? -1 : fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}, {winch_pipe[0], POLLIN, 0}};
+    bool gone = false, waiting = false;
+    {
+      std::lock_guard lock(mutex_);
+      gone = terminal_gone_;
+      waiting = decoder_.waiting();
+    }
+    pollfd fds[4] = {{gone ? -1 : fd_, POLLIN, 0},
+                     {stop_pipe_[0], POLLIN, 0},
+                     {winch_pipe[0], POLLIN, 0},
+                     {rethink_pipe_[0], POLLIN, 0}};
     // Without a half-read key there is nothing to time: block for good.
-    const int n = poll(fds, 3, decoder_.waiting() ? kEscTimeoutMs : -1);
+    const int n = poll(fds, 4, waiting ? kEscTimeoutMs : -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       return;
     }
     if (n == 0) {
+      std::lock_guard lock(mutex_);
       decoder_.expire(events);
       deliver(events);
       continue;
@@ -90,17 +106,38 @@ void TerminalInput::run() {
       drain(winch_pipe[0]);
       if (callbacks_.on_resize) callbacks_.on_resize();
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      unsigned char buf[256];
-      const ssize_t got = read(fd_, buf, sizeof buf);
-      if (got > 0) {
-        for (ssize_t i = 0; i < got; ++i) decoder_.feed(buf[i], events);
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        terminal_gone = true;  // hung up: the signal that follows ends the program
-      }
-      deliver(events);
-    }
+    if (fds[3].revents & POLLIN) drain(rethink_pipe_[0]);
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) take_input();
   }
+}
+
+bool TerminalInput::take_input() {
+  std::lock_guard lock(mutex_);
+  const bool was_waiting = decoder_.waiting();
+  read_now();
+  // A half-read key left by another thread's read is timed by this one.
+  if (!was_waiting && decoder_.waiting()) {
+    const char b = 0;
+    [[maybe_unused]] ssize_t n = write(rethink_pipe_[1], &b, 1);
+  }
+  return !terminal_gone_;
+}
+
+void TerminalInput::read_now() {
+  if (terminal_gone_) return;
+  // The other reader may have taken it already: look before a read that
+  // would block.
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, 0) != 1) return;
+  unsigned char buf[256];
+  const ssize_t got = read(fd_, buf, sizeof buf);
+  std::vector<KeyEvent> events;
+  if (got > 0) {
+    for (ssize_t i = 0; i < got; ++i) decoder_.feed(buf[i], events);
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    terminal_gone_ = true;  // hung up: the signal that follows ends the program
+  }
+  deliver(events);
 }
 
 void TerminalInput::deliver(std::vector<KeyEvent>& events) {

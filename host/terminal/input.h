@@ -1,8 +1,11 @@
 #pragma once
 // The terminal's input: a thread blocked in poll() on the terminal that
 // decodes what arrives into PC keys and hands them to the machine. It also
-// catches SIGWINCH, so a resized terminal is redrawn.
+// catches SIGWINCH, so a resized terminal is redrawn. A machine that waits
+// may read the terminal itself (take_input(), from the clock): then a key
+// reaches the program without this thread's hand-over on the way.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -37,13 +40,22 @@ class TerminalInput {
   std::string start(int fd, pc::Machine& machine, KeyDecoder::Options options, Callbacks callbacks);
   void stop();
 
+  // Any thread: reads and hands over what the terminal has now, if anything.
+  // False once the terminal has gone away.
+  bool take_input();
+
  private:
   void run();
+  // With mutex_ held.
+  void read_now();
   void deliver(std::vector<KeyEvent>& events);
 
   int fd_ = -1;
   int stop_pipe_[2] = {-1, -1};
+  int rethink_pipe_[2] = {-1, -1};  // the other reader left a half-read key: time it
   pc::Machine* machine_ = nullptr;
+  std::mutex mutex_;  // one reader at a time, so keys keep their order
+  bool terminal_gone_ = false;
   KeyDecoder decoder_;
   Callbacks callbacks_;
   std::thread thread_;

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
+#include "host/real_clock.h"
 #include "host/terminal/cp437.h"
 #include "host/utf8.h"
 #include "host/terminal/input.h"
@@ -91,6 +91,9 @@ class TerminalComponent final : public Component {
       screen_.close();
       return err;
     }
+    // A waiting machine reads the keys itself.
+    clock_ = dynamic_cast<RealClock*>(&machine.clock());
+    if (clock_) clock_->watch(STDIN_FILENO, [this] { return input_.take_input(); });
     query_attributes();
     machine.set_screen(&screen_);
     {
@@ -104,24 +107,21 @@ class TerminalComponent final : public Component {
   void stop(pc::Machine& machine) override { shut_down(machine); }
 
  private:
-  // Asks the terminal what it can draw and waits briefly for the answer, so
-  // the display backend, which starts next, knows whether sixel works. A
-  // terminal that does not answer costs the time-out once.
+  // Asks the terminal what it can draw; the answer comes in with the keys
+  // while the program runs (only a graphics preview needs it).
   void query_attributes() {
     static constexpr char kQuery[] = "\x1b[c";
     if (write(STDOUT_FILENO, kQuery, sizeof kQuery - 1) < 0) return;
-    std::unique_lock lock(caps_mutex_);
-    caps_cv_.wait_for(lock, std::chrono::milliseconds(kAttributesTimeoutMs), [this] { return caps_known_; });
+    expect_terminal_caps(std::chrono::steady_clock::now() + std::chrono::milliseconds(kAttributesTimeoutMs));
   }
 
   void take_attributes(const std::string& reply) {
     report_terminal_caps({.sixel = reply_reports_sixel("\x1b[" + reply + "c")});
-    std::lock_guard lock(caps_mutex_);
-    caps_known_ = true;
-    caps_cv_.notify_all();
   }
 
   void shut_down(pc::Machine& machine) {
+    if (clock_) clock_->watch(-1, {});
+    clock_ = nullptr;
     input_.stop();
     machine.set_screen(nullptr);
     {
@@ -138,9 +138,7 @@ class TerminalComponent final : public Component {
 
   TerminalScreen screen_;
   TerminalInput input_;
-  std::mutex caps_mutex_;
-  std::condition_variable caps_cv_;
-  bool caps_known_ = false;
+  RealClock* clock_ = nullptr;
 };
 
 }  // namespace

@@ -1,16 +1,39 @@
 #include "host/terminal/terminal_caps.h"
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace host {
 
 namespace {
-std::atomic<bool> sixel{false};
+std::mutex mutex;
+std::condition_variable answered;
+TerminalCaps reported;
+bool awaited = false;  // a query is out and unanswered
+std::chrono::steady_clock::time_point answer_by;
+}  // namespace
+
+void expect_terminal_caps(std::chrono::steady_clock::time_point by) {
+  std::lock_guard lock(mutex);
+  awaited = true;
+  answer_by = by;
 }
 
-void report_terminal_caps(TerminalCaps caps) { sixel.store(caps.sixel); }
+void report_terminal_caps(TerminalCaps caps) {
+  {
+    std::lock_guard lock(mutex);
+    reported = caps;
+    awaited = false;
+  }
+  answered.notify_all();
+}
 
-TerminalCaps terminal_caps() { return {sixel.load()}; }
+TerminalCaps terminal_caps() {
+  std::unique_lock lock(mutex);
+  if (awaited) answered.wait_until(lock, answer_by, [] { return !awaited; });
+  awaited = false;  // no answer by then: none is coming
+  return reported;
+}
 
 bool reply_reports_sixel(std::string_view reply) {
   const auto start = reply.find("\x1b[?");

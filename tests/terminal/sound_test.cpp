@@ -2,7 +2,9 @@
 // dummy driver (no sound card needed).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -82,15 +84,39 @@ bool wait_until(Pred pred, std::chrono::milliseconds timeout = 5s) {
 
 TEST(SdlSound, OpensTheDeviceForAToneAndLetsItGoAfter) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  std::string error;
-  auto sound = host::SdlSound::create(error, 0);
-  if (!sound) GTEST_SKIP() << "no SDL dummy audio driver: " << error;
+  auto sound = std::make_unique<host::SdlSound>(nullptr, 0);
   EXPECT_FALSE(sound->device_open()) << "closed until the first tone";
   sound->tone(440);
-  ASSERT_TRUE(wait_until([&] { return sound->samples_played() > 0; }));
+  ASSERT_TRUE(wait_until([&] { return sound->samples_played() > 0 || !sound->failure().empty(); }));
+  if (!sound->failure().empty()) GTEST_SKIP() << "no SDL dummy audio driver: " << sound->failure();
   EXPECT_TRUE(sound->device_open());
   sound->silence();
   EXPECT_TRUE(wait_until([&] { return !sound->device_open(); }));
+}
+
+// A pretend bell: counts the tones that reach it.
+class ToneCounter final : public pc::SoundSink {
+ public:
+  void tone(unsigned hz) override {
+    if (hz != 0) ++tones;
+  }
+  void silence() override {}
+  std::atomic<int> tones{0};
+};
+
+TEST(SdlSound, WithoutAudioTheFirstToneAndThoseAfterGoToTheFallback) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ToneCounter bell;
+  host::SdlSound sound(&bell, 0);
+  EXPECT_TRUE(sound.failure().empty()) << "nothing is tried before a tone";
+  sound.tone(440);
+  ASSERT_TRUE(wait_until([&] { return bell.tones.load() == 1; })) << "the first tone rings the fallback";
+  EXPECT_FALSE(sound.failure().empty());
+  sound.tone(0);
+  sound.tone(880);
+  EXPECT_EQ(bell.tones.load(), 2);
+  EXPECT_FALSE(sound.device_open());
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 }  // namespace
