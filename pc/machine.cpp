@@ -218,7 +218,7 @@ void Machine::block(Micros deadline, WaitKind kind) {
   // and the line may hold more): the caller services it first, so the
   // program's handlers go on working behind a delay or a wait for a key, as
   // on a PC. Inside a handler nothing is serviced, so nothing is owed.
-  if (hooks_due_.load(std::memory_order_relaxed) && !in_service_ && !in_handler_) return;
+  if ((service_due_ || hooks_due_.load(std::memory_order_relaxed)) && !in_service_ && !in_handler_) return;
   present();
   clock_.wait(waiter_, deadline, kind);
   tod_reuse_ = 0;
