@@ -108,6 +108,7 @@ TEST_F(Ravlin, NoticesShowOverTheBottomRowsAndComeBackOnTheHostKey) {
   EXPECT_TRUE(p.probe.screen_contains("ALT H for help"));
   p.type("\035n");
   ASSERT_TRUE(p.wait_for("COM1: connect the TNC side to " + link));
+  ASSERT_TRUE(p.wait_for("COM3 is not set"));  // both may not come in one read
   EXPECT_EQ(row_of(p, "COM1: connect"), 24);
   EXPECT_EQ(row_of(p, "COM3 is not set"), 25);
   quit(p);
