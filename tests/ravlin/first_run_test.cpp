@@ -231,6 +231,10 @@ TEST_F(Ravlin, ADeviceRefusedNamesItsGroup) {
   fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                    fs::perms::others_read | fs::perms::others_exec);
   ProgramSetup s = setup({"--com3=" + std::string(name), "--lock-dir=" + path("lock")});
+  // The other user may not reach the build tree (a checkout in a private
+  // directory): it runs a copy from the test's own directory.
+  fs::copy_file(RAVLIN_PATH, path("ravlin"));
+  s.path = path("ravlin");
   s.before_exec = [] {
     const gid_t nogroup = 65534;
     if (setgroups(1, &nogroup) != 0 || setgid(nogroup) != 0 || setuid(65534) != 0) _exit(99);
