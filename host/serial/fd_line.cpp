@@ -55,10 +55,8 @@ void FdLine::start(int fd) {
 }
 
 void FdLine::publish_end(int fd) {
-  // A device keeps its kernel queue short, which only the I/O thread watches.
-  const bool direct = fd >= 0 && !output_queue(fd).has_value();
   std::lock_guard lock(end_mutex_);
-  direct_fd_ = direct ? fd : -1;
+  direct_fd_ = fd;
 }
 
 void FdLine::stop() {
@@ -112,8 +110,15 @@ bool FdLine::serve(int fd) {
   const bool have_bytes = !tx_.empty();
   if (have_bytes) waiting_bytes_.store(false);
   std::size_t out_limit = kTxCapacity;
-  if (auto queued = output_queue(fd)) {
-    tx_in_kernel_.store(static_cast<std::size_t>(*queued));
+  std::optional<int> queued;
+  {
+    // Under the lock, so that a byte the machine's thread writes meanwhile is
+    // not counted out again by a look taken before it.
+    std::lock_guard lock(end_mutex_);
+    queued = output_queue(fd);
+    if (queued) tx_in_kernel_.store(static_cast<std::size_t>(*queued));
+  }
+  if (queued) {
     if (*queued > 0) {
       // Look again after the characters ahead have left the wire.
       const auto ahead = std::max(1, *queued - kOutputQueueLimit + 1);
@@ -150,6 +155,9 @@ bool FdLine::serve(int fd) {
     std::unique_lock lock(end_mutex_);
     const ssize_t w = write_end(fd, out_.data(), out_.size());
     if (w < 0) return errno == EAGAIN || errno == EINTR;
+    // Counted in the kernel's queue until the next look, so the line is
+    // not drained between the write and that look.
+    if (queued) tx_in_kernel_.fetch_add(static_cast<std::size_t>(w));
     out_.erase(out_.begin(), out_.begin() + w);
     out_pending_.store(out_.size());
     lock.unlock();
@@ -245,14 +253,26 @@ bool FdLine::writable() {
 }
 
 // A byte with nothing queued before it leaves from the machine's thread, so
-// a key reaches the line without waiting for the I/O thread to wake up.
+// a key reaches the line without waiting for the I/O thread to wake up. On a
+// device the kernel's queue stays as short as the I/O thread keeps it; that
+// thread then watches the byte leave, so drained() turns true afterwards.
 bool FdLine::send_at_once(std::uint8_t byte) {
   if (!passes_as_is(byte)) return false;
   std::unique_lock lock(end_mutex_, std::try_to_lock);
   if (!lock.owns_lock() || direct_fd_ < 0 || out_pending_.load() != 0) return false;
-  pollfd p{direct_fd_, POLLOUT, 0};
-  if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return false;
-  return write_end(direct_fd_, &byte, 1) == 1;
+  const std::optional<int> queued = output_queue(direct_fd_);
+  if (queued) {
+    if (*queued >= kOutputQueueLimit) return false;
+  } else {
+    pollfd p{direct_fd_, POLLOUT, 0};
+    if (::poll(&p, 1, 0) != 1 || !(p.revents & POLLOUT)) return false;
+  }
+  if (write_end(direct_fd_, &byte, 1) != 1) return false;
+  if (!queued) return true;
+  tx_in_kernel_.store(static_cast<std::size_t>(*queued) + 1);
+  lock.unlock();
+  kick();
+  return true;
 }
 
 void FdLine::send(std::uint8_t byte) {

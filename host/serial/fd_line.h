@@ -61,7 +61,8 @@ class FdLine : public pc::SerialLine {
 
   // --- the host end, called on the I/O thread ------------------------------
   virtual void configure(int fd, const pc::LineFormat& format, bool dtr, bool rts, bool brk) = 0;
-  // Bytes in the kernel's output queue, or nothing when it cannot tell.
+  // Bytes in the kernel's output queue, or nothing when it cannot tell (any
+  // thread).
   virtual std::optional<int> output_queue(int fd) { (void)fd; return std::nullopt; }
   // Error counts since the last call when the fd has them (devices).
   struct ErrorCounts {
@@ -127,8 +128,9 @@ class FdLine : public pc::SerialLine {
   std::atomic<bool> waiting_bytes_{false};  // the writer waits for bytes in tx_
   std::atomic<bool> stopping_{false};
   int wake_fd_ = -1;  // eventfd: settings, bytes to send, room, stop
-  // The end as the machine's thread may write to it directly (ptys only,
-  // -1 otherwise); changed and closed under end_mutex_.
+  // The end as the machine's thread may write to it directly (-1 while there
+  // is none); changed and closed under end_mutex_, which also keeps a write
+  // and a look at the kernel's queue from crossing.
   std::mutex end_mutex_;
   int direct_fd_ = -1;
   std::thread thread_;
