@@ -51,60 +51,71 @@ Micros RealClock::time_of_day() {
 
 void RealClock::wait(pc::Waiter& w, Micros deadline, pc::WaitKind) {
   std::unique_lock lock(wait_mutex_);
-  if (watched_fd_ >= 0) {
+  if (watched_fd_ >= 0 && !w.woken) {
+    const int fd = watched_fd_;
+    Input& input = *input_;
     lock.unlock();
-    return wait_watching(w, deadline);
+    const bool gone = !wait_watching(w, deadline, fd, input);
+    lock.lock();
+    if (gone && watched_fd_ == fd) {
+      watched_fd_ = -1;  // what is left comes through wake()
+      input_ = nullptr;
+    }
   }
-  if (!w.woken && deadline != pc::kNever) {
-    const auto until = start_ + std::chrono::microseconds(deadline);
-    wait_cv_.wait_until(lock, until, [&] { return w.woken; });
-  } else if (!w.woken) {
-    wait_cv_.wait(lock, [&] { return w.woken; });
-  }
+  wait_blocked(lock, w, deadline);
   w.woken = false;
 }
 
-void RealClock::wait_watching(pc::Waiter& w, Micros deadline) {
+void RealClock::wait_blocked(std::unique_lock<std::mutex>& lock, pc::Waiter& w, Micros deadline) {
+  if (w.woken || (deadline != pc::kNever && now() >= deadline)) return;
+  w.blocked = true;
+  if (deadline != pc::kNever) {
+    wait_cv_.wait_until(lock, start_ + std::chrono::microseconds(deadline), [&] { return w.woken; });
+  } else {
+    wait_cv_.wait(lock, [&] { return w.woken; });
+  }
+  w.blocked = false;
+}
+
+bool RealClock::wait_watching(pc::Waiter& w, Micros deadline, int fd, Input& input) {
+  input.machine_waits(true);
+  bool gone = false;
   for (;;) {
-    int fd = -1;
-    {
-      std::unique_lock lock(wait_mutex_);
-      if (w.woken) break;
-      fd = watched_fd_;
-      if (fd < 0) {
-        // The input went away meanwhile: wait as without one.
-        if (deadline != pc::kNever) {
-          wait_cv_.wait_until(lock, start_ + std::chrono::microseconds(deadline), [&] { return w.woken; });
-        } else {
-          wait_cv_.wait(lock, [&] { return w.woken; });
-        }
-        break;
-      }
-    }
     const Micros left = deadline == pc::kNever ? -1 : deadline - now();
-    if (deadline != pc::kNever && left <= 0) break;
+    {
+      std::lock_guard lock(wait_mutex_);
+      if (w.woken || (deadline != pc::kNever && left <= 0)) break;
+      w.blocked = true;  // from now on a wake writes wake_fd_
+    }
     pollfd p[2] = {{wake_fd_, POLLIN, 0}, {fd, POLLIN, 0}};
     timespec ts{left / 1'000'000, (left % 1'000'000) * 1000};
-    if (::ppoll(p, 2, left < 0 ? nullptr : &ts, nullptr) < 0 && errno != EINTR) break;
+    const int n = ::ppoll(p, 2, left < 0 ? nullptr : &ts, nullptr);
+    {
+      // A key handed over below wakes this thread itself: no write for that.
+      std::lock_guard lock(wait_mutex_);
+      w.blocked = false;
+    }
+    if (n < 0 && errno != EINTR) break;
     if (p[0].revents & POLLIN) {
       std::uint64_t v;
       [[maybe_unused]] auto r = ::read(wake_fd_, &v, sizeof v);
     }
-    if ((p[1].revents & (POLLIN | POLLHUP | POLLERR)) && !on_ready_()) {
-      std::lock_guard lock(wait_mutex_);
-      watched_fd_ = -1;  // gone: what is left comes through wake()
+    if ((p[1].revents & (POLLIN | POLLHUP | POLLERR)) && !input.take_input()) {
+      gone = true;
+      break;
     }
   }
-  std::lock_guard lock(wait_mutex_);
-  w.woken = false;
+  input.machine_waits(false);
+  return !gone;
 }
 
-void RealClock::watch(int fd, std::function<bool()> on_ready) {
+void RealClock::watch(int fd, Input* input) {
   std::lock_guard lock(wait_mutex_);
+  if (!input) fd = -1;
   if (fd >= 0 && wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wake_fd_ < 0) fd = -1;  // no eventfd: keep to the condition variable
   watched_fd_ = fd;
-  on_ready_ = fd >= 0 ? std::move(on_ready) : nullptr;
+  input_ = fd >= 0 ? input : nullptr;
 }
 
 void RealClock::wake(pc::Waiter& w) {
@@ -112,6 +123,8 @@ void RealClock::wake(pc::Waiter& w) {
   {
     std::lock_guard lock(wait_mutex_);
     w.woken = true;
+    // A machine that is not blocked sees woken before it blocks.
+    if (!w.blocked) return;
     fd = watched_fd_ >= 0 ? wake_fd_ : -1;
   }
   wait_cv_.notify_all();

@@ -28,15 +28,27 @@ class RealClock final : public pc::Clock {
   TimerId schedule(pc::Micros at, std::function<void()> fn, bool background = false) override;
   void cancel(TimerId id) override;
 
-  // While a machine waits, fd readable runs on_ready on its thread (which
-  // hands over what it read, waking the machine as anyone would); on_ready
-  // returns false when the input is gone for good. -1 stops watching. Set it
-  // while no machine waits.
-  void watch(int fd, std::function<bool()> on_ready);
+  // An input that a waiting machine serves on its own thread.
+  class Input {
+   public:
+    virtual ~Input() = default;
+    // The machine's thread, around a wait that watches the input: meanwhile
+    // the machine reads it, so any other reader may stand down.
+    virtual void machine_waits(bool on) = 0;
+    // The input is readable: read it and hand over what came (waking the
+    // machine as anyone would). False when the input is gone for good.
+    virtual bool take_input() = 0;
+  };
+  // While a machine waits, fd readable has input take it on the machine's
+  // thread. -1 (or no input) stops watching. Set it while no machine waits.
+  void watch(int fd, Input* input);
 
  private:
   void run_timers();
-  void wait_watching(pc::Waiter& w, pc::Micros deadline);
+  // With wait_mutex_ held by lock; returns with it held and w.woken taken.
+  void wait_blocked(std::unique_lock<std::mutex>& lock, pc::Waiter& w, pc::Micros deadline);
+  // False when the input went away before the wait ended.
+  bool wait_watching(pc::Waiter& w, pc::Micros deadline, int fd, Input& input);
 
   std::chrono::steady_clock::time_point start_;
   // The minute of the last look-up (high half) and local midnight then, in
@@ -45,7 +57,7 @@ class RealClock final : public pc::Clock {
   std::mutex wait_mutex_;
   std::condition_variable wait_cv_;
   int watched_fd_ = -1;
-  std::function<bool()> on_ready_;
+  Input* input_ = nullptr;
   int wake_fd_ = -1;  // eventfd: wakes a wait in poll()
 
   std::mutex timer_mutex_;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,12 +44,12 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
   stop();
   if (pipe2(stop_pipe_, O_CLOEXEC) != 0) return "cannot create a pipe for the terminal input";
   if (pipe2(rethink_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    close_pair(stop_pipe_);
+    close_fds();
     return "cannot create a pipe for the terminal input";
   }
-  if (winch_pipe[0] < 0 && pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    close_pair(stop_pipe_);
-    close_pair(rethink_pipe_);
+  rearm_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (rearm_fd_ < 0 || (winch_pipe[0] < 0 && pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0)) {
+    close_fds();
     return "cannot create a pipe for the terminal input";
   }
   struct sigaction winch {};
@@ -59,6 +60,7 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
 
   fd_ = fd;
   terminal_gone_ = false;
+  readers_.store(0);
   machine_ = &machine;
   decoder_ = KeyDecoder(options);
   callbacks_ = std::move(callbacks);
@@ -72,8 +74,14 @@ void TerminalInput::stop() {
   [[maybe_unused]] ssize_t n = write(stop_pipe_[1], &b, 1);
   thread_.join();
   sigaction(SIGWINCH, &previous_winch, nullptr);
+  close_fds();
+}
+
+void TerminalInput::close_fds() {
   close_pair(stop_pipe_);
   close_pair(rethink_pipe_);
+  if (rearm_fd_ >= 0) ::close(rearm_fd_);
+  rearm_fd_ = -1;
 }
 
 void TerminalInput::run() {
@@ -85,12 +93,14 @@ void TerminalInput::run() {
       gone = terminal_gone_;
       waiting = decoder_.waiting();
     }
-    pollfd fds[4] = {{gone ? -1 : fd_, POLLIN, 0},
+    const bool stood_down = (readers_.load() & kStoodDown) != 0;
+    pollfd fds[5] = {{gone || stood_down ? -1 : fd_, POLLIN, 0},
                      {stop_pipe_[0], POLLIN, 0},
                      {winch_pipe[0], POLLIN, 0},
-                     {rethink_pipe_[0], POLLIN, 0}};
+                     {rethink_pipe_[0], POLLIN, 0},
+                     {rearm_fd_, POLLIN, 0}};
     // Without a half-read key there is nothing to time: block for good.
-    const int n = poll(fds, 4, waiting ? kEscTimeoutMs : -1);
+    const int n = poll(fds, 5, waiting ? kEscTimeoutMs : -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       return;
@@ -107,7 +117,26 @@ void TerminalInput::run() {
       if (callbacks_.on_resize) callbacks_.on_resize();
     }
     if (fds[3].revents & POLLIN) drain(rethink_pipe_[0]);
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) take_input();
+    if (fds[4].revents & POLLIN) drain(rearm_fd_);
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      // A waiting machine was woken by the same key and reads it: leave it
+      // that, so that it does not wait on this thread for the key. A busy
+      // machine (or one whose wait just ended) gets it from here.
+      unsigned readers = kMachineReads;
+      if (!readers_.compare_exchange_strong(readers, kMachineReads | kStoodDown)) take_input();
+    }
+  }
+}
+
+void TerminalInput::machine_waits(bool on) {
+  if (on) {
+    readers_.store(kMachineReads);
+    return;
+  }
+  // Costs nothing unless this thread stood down for the wait.
+  if (readers_.exchange(0) & kStoodDown) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(rearm_fd_, &one, sizeof one);
   }
 }
 

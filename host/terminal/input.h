@@ -2,13 +2,16 @@
 // The terminal's input: a thread blocked in poll() on the terminal that
 // decodes what arrives into PC keys and hands them to the machine. It also
 // catches SIGWINCH, so a resized terminal is redrawn. A machine that waits
-// may read the terminal itself (take_input(), from the clock): then a key
-// reaches the program without this thread's hand-over on the way.
+// reads the terminal itself (as the clock's watched input): then a key
+// reaches the program without this thread's hand-over on the way, and the
+// thread, woken by the same key, stands down until that wait ends.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "host/real_clock.h"
 #include "host/terminal/key_decoder.h"
 
 namespace pc {
@@ -20,10 +23,10 @@ namespace host {
 // The exit code when the host key ends a program, as a shell reports Ctrl-C.
 constexpr int kHostKeyExitCode = 130;
 
-class TerminalInput {
+class TerminalInput final : public RealClock::Input {
  public:
   TerminalInput() = default;
-  ~TerminalInput() { stop(); }
+  ~TerminalInput() override { stop(); }
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
 
@@ -42,10 +45,17 @@ class TerminalInput {
 
   // Any thread: reads and hands over what the terminal has now, if anything.
   // False once the terminal has gone away.
-  bool take_input();
+  bool take_input() override;
+  void machine_waits(bool on) override;
 
  private:
+  // Who reads the terminal now (readers_): the machine while it waits on it,
+  // and this thread unless it stood down for that wait.
+  static constexpr unsigned kMachineReads = 1;
+  static constexpr unsigned kStoodDown = 2;
+
   void run();
+  void close_fds();
   // With mutex_ held.
   void read_now();
   void deliver(std::vector<KeyEvent>& events);
@@ -53,6 +63,8 @@ class TerminalInput {
   int fd_ = -1;
   int stop_pipe_[2] = {-1, -1};
   int rethink_pipe_[2] = {-1, -1};  // the other reader left a half-read key: time it
+  int rearm_fd_ = -1;                // eventfd: the wait this thread stood down for ended
+  std::atomic<unsigned> readers_{0};
   pc::Machine* machine_ = nullptr;
   std::mutex mutex_;  // one reader at a time, so keys keep their order
   bool terminal_gone_ = false;

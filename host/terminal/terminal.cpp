@@ -93,7 +93,7 @@ class TerminalComponent final : public Component {
     }
     // A waiting machine reads the keys itself.
     clock_ = dynamic_cast<RealClock*>(&machine.clock());
-    if (clock_) clock_->watch(STDIN_FILENO, [this] { return input_.take_input(); });
+    if (clock_) clock_->watch(STDIN_FILENO, &input_);
     query_attributes();
     machine.set_screen(&screen_);
     {
@@ -120,7 +120,7 @@ class TerminalComponent final : public Component {
   }
 
   void shut_down(pc::Machine& machine) {
-    if (clock_) clock_->watch(-1, {});
+    if (clock_) clock_->watch(-1, nullptr);
     clock_ = nullptr;
     input_.stop();
     machine.set_screen(nullptr);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -33,18 +34,30 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
+// A watched input that runs a function when readable.
+class InputFn final : public host::RealClock::Input {
+ public:
+  explicit InputFn(std::function<bool()> on_ready) : on_ready_(std::move(on_ready)) {}
+  void machine_waits(bool) override {}
+  bool take_input() override { return on_ready_(); }
+
+ private:
+  std::function<bool()> on_ready_;
+};
+
 TEST(RealClockWatch, TheWaitingThreadReadsTheInputAndTheWaitEnds) {
   host::RealClock clock;
   pc::Waiter waiter;
   Pipe input;
   std::atomic<std::thread::id> reader{};
   char got = 0;
-  clock.watch(input.read_end(), [&] {
+  InputFn reads([&] {
     reader = std::this_thread::get_id();
     EXPECT_EQ(::read(input.read_end(), &got, 1), 1);
     clock.wake(waiter);  // as a key handed to the machine wakes it
     return true;
   });
+  clock.watch(input.read_end(), &reads);
   auto waited = std::async(std::launch::async, [&] {
     clock.wait(waiter, pc::kNever, pc::WaitKind::Idle);
     return std::this_thread::get_id();
@@ -53,7 +66,7 @@ TEST(RealClockWatch, TheWaitingThreadReadsTheInputAndTheWaitEnds) {
   ASSERT_EQ(waited.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(waited.get(), reader.load()) << "read on the waiting thread";
   EXPECT_EQ(got, 'k');
-  clock.watch(-1, {});
+  clock.watch(-1, nullptr);
 }
 
 TEST(RealClockWatch, AWakeEndsTheWaitAndAGoneInputIsLeftAlone) {
@@ -61,11 +74,12 @@ TEST(RealClockWatch, AWakeEndsTheWaitAndAGoneInputIsLeftAlone) {
   pc::Waiter waiter;
   Pipe input;
   std::atomic<int> calls{0};
-  clock.watch(input.read_end(), [&] {
+  InputFn reads([&] {
     char c;
     ++calls;
     return ::read(input.read_end(), &c, 1) > 0;  // end of file: gone for good
   });
+  clock.watch(input.read_end(), &reads);
   input.close_write_end();
   auto waited = std::async(std::launch::async, [&] { clock.wait(waiter, pc::kNever, pc::WaitKind::Idle); });
   // The hung-up input is served once and then no longer watched, so the
