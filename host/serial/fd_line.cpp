@@ -111,13 +111,15 @@ bool FdLine::serve(int fd) {
   if (have_bytes) waiting_bytes_.store(false);
   std::size_t out_limit = kTxCapacity;
   std::optional<int> queued;
+  bool emptied = false;
   {
     // Under the lock, so that a byte the machine's thread writes meanwhile is
     // not counted out again by a look taken before it.
     std::lock_guard lock(end_mutex_);
     queued = output_queue(fd);
-    if (queued) tx_in_kernel_.store(static_cast<std::size_t>(*queued));
+    if (queued) emptied = tx_in_kernel_.exchange(static_cast<std::size_t>(*queued)) != 0 && *queued == 0;
   }
+  if (emptied) notify();  // a program may wait for the transmitter to empty
   if (queued) {
     if (*queued > 0) {
       // Look again after the characters ahead have left the wire.

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -173,6 +174,57 @@ TEST_F(WiredDevice, EveryByteValueCrossesTheErrorMarks) {
   ASSERT_EQ(write(device->master, all.data(), all.size()), 256);
   ASSERT_EQ(pc.join(10s), 0);
   EXPECT_EQ(got, all);
+}
+
+TEST_F(WiredDevice, ADeviceThatTakesNothingForAWhileGetsEveryByteInOrder) {
+  // Bytes leave from the program's thread while the device takes them and
+  // through the I/O thread once it is full, and from the program's thread
+  // again when it has room.
+  constexpr std::size_t kTotal = 200 * 1024;  // far more than the pty holds
+  std::string data(kTotal, '\0');
+  for (std::size_t i = 0; i < kTotal; ++i) data[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  started = true;
+  pc.start([&] {
+    serial_test::open_port({});
+    serial_test::send_polled(data);
+    return 0;
+  });
+  ASSERT_TRUE(eventually([&] {
+    int queued = 0;
+    ioctl(device->master, FIONREAD, &queued);
+    return queued >= 4000;
+  }));
+  const std::string got = serial_test::read_exactly(device->master, kTotal, 20s);
+  ASSERT_EQ(got.size(), kTotal);
+  EXPECT_TRUE(got == data);
+  EXPECT_EQ(pc.join(10s), 0);
+}
+
+TEST_F(WiredDevice, TheTransmitterEmptiesAfterEachByteForTheDevice) {
+  // Each byte is sent once the line has settled (its I/O thread asleep), so
+  // it leaves from the program's thread; the transmitter must still empty.
+  std::atomic<int> sent{0}, go{0};
+  started = true;
+  pc.start([&] {
+    auto& m = pc::this_pc();
+    serial_test::open_port({});
+    const std::uint16_t status = serial_test::port_base() + pc::uart_reg::kLineStatus;
+    for (int i = 1; i <= 3; ++i) {
+      while (go < i) m.idle();
+      serial_test::send_polled("k");
+      while (!(m.in(status) & pc::lsr::kTxEmpty)) m.idle();
+      sent = i;
+    }
+    return 0;
+  });
+  ASSERT_TRUE(eventually([&] { return programmed_raw(device->master); }));
+  for (int i = 1; i <= 3; ++i) {
+    go = i;
+    pc.machine().wake();
+    ASSERT_TRUE(eventually([&] { return sent == i; })) << "byte " << i;
+    EXPECT_EQ(serial_test::read_exactly(device->master, 1), "k");
+  }
+  EXPECT_EQ(pc.join(10s), 0);
 }
 
 TEST_F(WiredDevice, RemovedDeviceActsAsNothingUntilItComesBack) {
