@@ -45,7 +45,7 @@ class RealClock final : public pc::Clock {
 
  private:
   void run_timers();
-  // With wait_mutex_ held by lock; returns with it held and w.woken taken.
+  // With wait_mutex_ held by lock: until w is woken or the deadline passed.
   void wait_blocked(std::unique_lock<std::mutex>& lock, pc::Waiter& w, pc::Micros deadline);
   // False when the input went away before the wait ended.
   bool wait_watching(pc::Waiter& w, pc::Micros deadline, int fd, Input& input);

@@ -59,8 +59,10 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
   sigaction(SIGWINCH, &winch, &previous_winch);
 
   fd_ = fd;
-  terminal_gone_ = false;
+  terminal_gone_.store(false);
+  half_read_.store(false);
   readers_.store(0);
+  thread_reads_.store(0);
   machine_ = &machine;
   decoder_ = KeyDecoder(options);
   callbacks_ = std::move(callbacks);
@@ -87,20 +89,15 @@ void TerminalInput::close_fds() {
 void TerminalInput::run() {
   std::vector<KeyEvent> events;
   for (;;) {
-    bool gone = false, waiting = false;
-    {
-      std::lock_guard lock(mutex_);
-      gone = terminal_gone_;
-      waiting = decoder_.waiting();
-    }
+    // Looked at without the lock, which a machine reading the terminal holds.
     const bool stood_down = (readers_.load() & kStoodDown) != 0;
-    pollfd fds[5] = {{gone || stood_down ? -1 : fd_, POLLIN, 0},
+    pollfd fds[5] = {{terminal_gone_.load() || stood_down ? -1 : fd_, POLLIN, 0},
                      {stop_pipe_[0], POLLIN, 0},
                      {winch_pipe[0], POLLIN, 0},
                      {rethink_pipe_[0], POLLIN, 0},
                      {rearm_fd_, POLLIN, 0}};
     // Without a half-read key there is nothing to time: block for good.
-    const int n = poll(fds, 5, waiting ? kEscTimeoutMs : -1);
+    const int n = poll(fds, 5, half_read_.load() ? kEscTimeoutMs : -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       return;
@@ -109,6 +106,7 @@ void TerminalInput::run() {
       std::lock_guard lock(mutex_);
       decoder_.expire(events);
       deliver(events);
+      half_read_.store(decoder_.waiting());
       continue;
     }
     if (fds[1].revents) return;
@@ -123,13 +121,18 @@ void TerminalInput::run() {
       // that, so that it does not wait on this thread for the key. A busy
       // machine (or one whose wait just ended) gets it from here.
       unsigned readers = kMachineReads;
-      if (!readers_.compare_exchange_strong(readers, kMachineReads | kStoodDown)) take_input();
+      if (!readers_.compare_exchange_strong(readers, kMachineReads | kStoodDown)) {
+        std::lock_guard lock(mutex_);
+        read_now(true);  // the machine may have taken it meanwhile
+        thread_reads_.fetch_add(1);
+      }
     }
   }
 }
 
 void TerminalInput::machine_waits(bool on) {
   if (on) {
+    thread_reads_at_wait_ = thread_reads_.load();
     readers_.store(kMachineReads);
     return;
   }
@@ -142,31 +145,36 @@ void TerminalInput::machine_waits(bool on) {
 
 bool TerminalInput::take_input() {
   std::lock_guard lock(mutex_);
-  const bool was_waiting = decoder_.waiting();
-  read_now();
-  // A half-read key left by another thread's read is timed by this one.
-  if (!was_waiting && decoder_.waiting()) {
+  const bool was_half_read = decoder_.waiting();
+  // What the wait found is still there unless the thread read since the
+  // wait began (it had looked just before).
+  read_now(thread_reads_.load() != thread_reads_at_wait_);
+  // A half-read key left by the machine's read is timed by the thread.
+  if (!was_half_read && decoder_.waiting()) {
     const char b = 0;
     [[maybe_unused]] ssize_t n = write(rethink_pipe_[1], &b, 1);
   }
-  return !terminal_gone_;
+  return !terminal_gone_.load();
 }
 
-void TerminalInput::read_now() {
-  if (terminal_gone_) return;
+void TerminalInput::read_now(bool look_first) {
+  if (terminal_gone_.load()) return;
   // The other reader may have taken it already: look before a read that
   // would block.
-  pollfd p{fd_, POLLIN, 0};
-  if (poll(&p, 1, 0) != 1) return;
+  if (look_first) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) != 1) return;
+  }
   unsigned char buf[256];
   const ssize_t got = read(fd_, buf, sizeof buf);
   std::vector<KeyEvent> events;
   if (got > 0) {
     for (ssize_t i = 0; i < got; ++i) decoder_.feed(buf[i], events);
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-    terminal_gone_ = true;  // hung up: the signal that follows ends the program
+    terminal_gone_.store(true);  // hung up: the signal that follows ends the program
   }
   deliver(events);
+  half_read_.store(decoder_.waiting());
 }
 
 void TerminalInput::deliver(std::vector<KeyEvent>& events) {

@@ -43,9 +43,11 @@ class TerminalInput final : public RealClock::Input {
   std::string start(int fd, pc::Machine& machine, KeyDecoder::Options options, Callbacks callbacks);
   void stop();
 
-  // Any thread: reads and hands over what the terminal has now, if anything.
-  // False once the terminal has gone away.
+  // The machine's thread, in a wait that found the terminal readable: reads
+  // and hands over what it has. False once the terminal has gone away.
   bool take_input() override;
+  // The clock, around a machine's wait on the terminal: meanwhile the thread
+  // leaves what comes to the machine.
   void machine_waits(bool on) override;
 
  private:
@@ -56,8 +58,8 @@ class TerminalInput final : public RealClock::Input {
 
   void run();
   void close_fds();
-  // With mutex_ held.
-  void read_now();
+  // With mutex_ held; look_first unless the terminal is known to be readable.
+  void read_now(bool look_first);
   void deliver(std::vector<KeyEvent>& events);
 
   int fd_ = -1;
@@ -65,9 +67,12 @@ class TerminalInput final : public RealClock::Input {
   int rethink_pipe_[2] = {-1, -1};  // the other reader left a half-read key: time it
   int rearm_fd_ = -1;                // eventfd: the wait this thread stood down for ended
   std::atomic<unsigned> readers_{0};
+  std::atomic<unsigned> thread_reads_{0};  // the thread looked or read
+  unsigned thread_reads_at_wait_ = 0;     // as the machine's wait began (its thread)
   pc::Machine* machine_ = nullptr;
   std::mutex mutex_;  // one reader at a time, so keys keep their order
-  bool terminal_gone_ = false;
+  std::atomic<bool> terminal_gone_{false};
+  std::atomic<bool> half_read_{false};  // the decoder waits for the rest of a key
   KeyDecoder decoder_;
   Callbacks callbacks_;
   std::thread thread_;
