@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -181,19 +180,14 @@ TEST_F(WiredDevice, ADeviceThatTakesNothingForAWhileGetsEveryByteInOrder) {
   // through the I/O thread once it is full, and from the program's thread
   // again when it has room.
   constexpr std::size_t kTotal = 200 * 1024;  // far more than the pty holds
-  std::string data(kTotal, '\0');
-  for (std::size_t i = 0; i < kTotal; ++i) data[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  const std::string data = serial_test::byte_pattern(kTotal);
   started = true;
   pc.start([&] {
     serial_test::open_port({});
     serial_test::send_polled(data);
     return 0;
   });
-  ASSERT_TRUE(eventually([&] {
-    int queued = 0;
-    ioctl(device->master, FIONREAD, &queued);
-    return queued >= 4000;
-  }));
+  ASSERT_TRUE(eventually([&] { return serial_test::unread(device->master) >= 4000; }));
   const std::string got = serial_test::read_exactly(device->master, kTotal, 20s);
   ASSERT_EQ(got.size(), kTotal);
   EXPECT_TRUE(got == data);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,18 @@ int NoticeLog::count(const std::string& part) const {
 std::vector<std::string> NoticeLog::all() const {
   std::lock_guard lock(mutex_);
   return lines_;
+}
+
+std::string byte_pattern(std::size_t n) {
+  std::string data(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) data[i] = static_cast<char>((i * 13 + i / 509) & 0xFF);
+  return data;
+}
+
+int unread(int fd) {
+  int queued = 0;
+  ioctl(fd, FIONREAD, &queued);
+  return queued;
 }
 
 std::string read_exactly(int fd, std::size_t n, std::chrono::milliseconds timeout) {

@@ -47,6 +47,11 @@ class NoticeLog {
   std::vector<std::string> lines_;
 };
 
+// n bytes of every value, in an order in which a lost or swapped byte shows.
+std::string byte_pattern(std::size_t n);
+// Bytes waiting unread at fd.
+int unread(int fd);
+
 // Reads from fd (non-blocking) until n bytes came or the time-out passes.
 std::string read_exactly(int fd, std::size_t n, std::chrono::milliseconds timeout = 5s);
 

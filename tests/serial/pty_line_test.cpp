@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -140,8 +139,7 @@ TEST_F(PtyFixture, PeerHeldOffWhileRtsLowLosesNothing) {
 
 TEST_F(PtyFixture, SendingWaitsForAPeerThatDoesNotRead) {
   constexpr std::size_t kTotal = 200 * 1024;  // far more than the pty holds
-  std::string data(kTotal, '\0');
-  for (std::size_t i = 0; i < kTotal; ++i) data[i] = static_cast<char>((i * 13 + i / 509) & 0xFF);
+  const std::string data = serial_test::byte_pattern(kTotal);
   started = true;
   pc.start([&] {
     serial_test::open_port({});
@@ -149,11 +147,7 @@ TEST_F(PtyFixture, SendingWaitsForAPeerThatDoesNotRead) {
     return 0;
   });
   // The pty fills and stays full while the peer reads nothing.
-  ASSERT_TRUE(eventually([&] {
-    int queued = 0;
-    ioctl(peer, FIONREAD, &queued);
-    return queued >= 4000;  // the line discipline's buffer holds 4095
-  }));
+  ASSERT_TRUE(eventually([&] { return serial_test::unread(peer) >= 4000; }));  // of the 4095 it holds
   EXPECT_FALSE(pc.finished());
   const std::string got = serial_test::read_exactly(peer, kTotal, 20s);
   ASSERT_EQ(got.size(), kTotal);
