@@ -58,6 +58,7 @@ void Uart::connect(SerialLine* line) {
 }
 
 bool Uart::service() {
+  burst_ = 0;  // no handler runs at a service
   if (!line_) return false;
   if (line_->needs_poll()) line_->poll();
   bool changed = false;
@@ -179,10 +180,24 @@ std::uint8_t Uart::in(std::uint16_t port) {
       break;
     case uart_reg::kInterruptEnable:
       return (lcr_ & kDlab) ? static_cast<std::uint8_t>(divisor_ >> 8) : ier_;
-    case uart_reg::kInterruptId:
+    case uart_reg::kInterruptId: {
+      // A handler that looks again finds what came in while it ran: a burst
+      // is taken in one interrupt instead of one interrupt a character.
+      bool moved = false;
+      if (!data_ready_ && line_ && burst_ < kBurstPerInterrupt && irq_.in_service() && may_receive_ &&
+          (mcr_ & mcr::kRts) && receive()) {
+        ++burst_;
+        moved = true;
+      }
       v = identify();
-      if (v == kIdThrEmpty) thre_interrupt_ = false;  // reading the cause clears it
-      break;
+      if (v == kIdThrEmpty) {
+        thre_interrupt_ = false;  // reading the cause clears it
+        moved = true;
+      }
+      if (moved) update_interrupt();
+      if (!data_ready_ || !thr_empty_) machine_.request_service();
+      return v;
+    }
     case uart_reg::kLineControl:
       return lcr_;
     case uart_reg::kModemControl:

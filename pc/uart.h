@@ -129,6 +129,10 @@ class Uart final : public PortDevice {
   bool output_ = false;
   std::uint32_t events_seen_ = 0;  // of the line's events()
   bool may_receive_ = true;        // the line may have a character for us
+  // Characters taken in while the handler runs, at most a 16550's FIFO
+  // worth an interrupt.
+  static constexpr int kBurstPerInterrupt = 16;
+  int burst_ = 0;
 
   Micros rx_ready_at_ = 0;  // pacing: the next character may arrive then
   Micros tx_ready_at_ = 0;  // pacing: the shift register is free then

@@ -46,7 +46,7 @@ class VideoBios final : public PortDevice {
 
   // Function 00h; false (and nothing changes) for a mode this adapter lacks.
   bool set_mode(std::uint8_t mode);
-  std::uint8_t mode();             // function 0Fh
+  std::uint8_t mode() { return mem_.peek(bda::kSegment, bda::kVideoMode); }  // function 0Fh
   std::uint8_t columns();          // of the current mode
   std::uint8_t active_page() { return mem_.peek(bda::kSegment, bda::kActivePage); }
   bool text_mode();
@@ -64,8 +64,16 @@ class VideoBios final : public PortDevice {
 
   void set_cursor_shape(std::uint8_t start, std::uint8_t end);  // 01h
   CursorShape cursor_shape();
-  void set_cursor(std::uint8_t page, CursorPos pos);            // 02h
-  CursorPos cursor(std::uint8_t page);                          // 03h
+  void set_cursor(std::uint8_t page, CursorPos pos) {  // 02h
+    if (page > 7) return;
+    mem_.poke(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page), pos.col);
+    mem_.poke(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page + 1), pos.row);
+  }
+  CursorPos cursor(std::uint8_t page) {  // 03h
+    page &= 7;
+    return {mem_.peek(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page + 1)),
+            mem_.peek(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page))};
+  }
   void select_page(std::uint8_t page);                          // 05h
 
   // 06h / 07h: lines == 0 blanks the whole rectangle. Rows and columns 0-based.
@@ -78,7 +86,10 @@ class VideoBios final : public PortDevice {
   void teletype(std::uint8_t ch, std::uint8_t colour);                      // 0Eh
 
   // Linear address of a text page in the current mode.
-  std::uint32_t text_base(std::uint8_t page);
+  std::uint32_t text_base(std::uint8_t page) {
+    if (mode() == 7) return 0xB0000;
+    return 0xB8000 + (page & 7u) * kPageBytes;
+  }
   std::uint32_t text_base() { return text_base(active_page()); }
 
   // The status port (3DAh, and 3BAh): retrace bits flip on every read.
