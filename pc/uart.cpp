@@ -28,15 +28,24 @@ constexpr std::uint8_t kDeltaCd = 0x08;
 constexpr std::uint8_t kDeltas = 0x0F;
 }  // namespace
 
+std::uint8_t Uart::identify() const {
+  if ((ier_ & ier::kLineStatus) && errors_) return kIdLineStatus;
+  if ((ier_ & ier::kReceived) && data_ready_) return kIdReceived;
+  if ((ier_ & ier::kThrEmpty) && thre_interrupt_) return kIdThrEmpty;
+  if ((ier_ & ier::kModemStatus) && (msr_ & kDeltas)) return kIdModemStatus;
+  return kIdNone;
+}
+
+void Uart::update_interrupt() {
+  const bool level = (mcr_ & mcr::kOut2) && identify() != kIdNone;
+  if (level == output_) return;
+  output_ = level;
+  irq_.drive(source_, output_);
+}
+
 void SerialLine::notify() {
   changed();
   if (Machine* m = machine_.load()) m->wake();
-}
-
-void IrqLine::drive(unsigned source, bool level) {
-  const unsigned before = levels_;
-  levels_ = level ? (levels_ | source) : (levels_ & ~source);
-  if ((before != 0) != (levels_ != 0)) pic_.set_line(irq_, levels_ != 0);
 }
 
 Uart::Uart(Machine& machine, IrqLine& irq, unsigned source, SerialPorts* owner)
@@ -133,14 +142,6 @@ Uart::~Uart() {
   if (wake_at_ != kNever) machine_.clock().cancel(timer_);
 }
 
-std::uint8_t Uart::identify() const {
-  if ((ier_ & ier::kLineStatus) && errors_) return kIdLineStatus;
-  if ((ier_ & ier::kReceived) && data_ready_) return kIdReceived;
-  if ((ier_ & ier::kThrEmpty) && thre_interrupt_) return kIdThrEmpty;
-  if ((ier_ & ier::kModemStatus) && (msr_ & kDeltas)) return kIdModemStatus;
-  return kIdNone;
-}
-
 std::uint8_t Uart::line_status() const {
   std::uint8_t v = errors_;
   if (data_ready_) v |= lsr::kDataReady;
@@ -150,13 +151,6 @@ std::uint8_t Uart::line_status() const {
     if (!shifting && (!line_ || line_->drained())) v |= lsr::kTxEmpty;
   }
   return v;
-}
-
-void Uart::update_interrupt() {
-  const bool level = (mcr_ & mcr::kOut2) && identify() != kIdNone;
-  if (level == output_) return;
-  output_ = level;
-  irq_.drive(source_, output_);
 }
 
 void Uart::push_format() {
