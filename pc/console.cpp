@@ -53,12 +53,17 @@ void CrtConsole::scroll_window() {
 }
 
 void CrtConsole::put(char c) {
+  VideoBios& video = pc_.video();
   if (bios_output_) {
-    pc_.video().teletype(static_cast<std::uint8_t>(c), attr_ & 0x0F);
+    video.teletype(static_cast<std::uint8_t>(c), attr_ & 0x0F);
     return;
   }
-  int x, y;
-  cursor(x, y);
+  // The page, the cursor and the cell are read once: this is the step every
+  // character a program writes takes.
+  const std::uint8_t page = video.active_page();
+  const CursorPos at = video.cursor(page);
+  int x = at.col + 1;
+  int y = at.row + 1;
   switch (c) {
     case 7:
       pc_.speaker().beep(kBellHz, kBellMs);
@@ -73,10 +78,10 @@ void CrtConsole::put(char c) {
       x = left_;
       break;
     default: {
-      const std::uint32_t at = pc_.video().text_base() +
-                               static_cast<std::uint32_t>(((y - 1) * VideoBios::kColumns + (x - 1)) * 2);
-      pc_.memory().write8(at, static_cast<std::uint8_t>(c));
-      pc_.memory().write8(at + 1, attr_);
+      const std::uint32_t cell =
+          video.text_base(page) + static_cast<std::uint32_t>(((y - 1) * VideoBios::kColumns + (x - 1)) * 2);
+      pc_.memory().write8(cell, static_cast<std::uint8_t>(c));
+      pc_.memory().write8(cell + 1, attr_);
       if (++x > right_) {
         x = left_;
         ++y;
@@ -87,7 +92,7 @@ void CrtConsole::put(char c) {
     scroll_window();
     y = bottom_;
   }
-  set_cursor(x, y);
+  video.set_cursor(page, {static_cast<std::uint8_t>(y - 1), static_cast<std::uint8_t>(x - 1)});
 }
 
 void CrtConsole::write(char c) {

@@ -25,7 +25,9 @@ class Keyboard {
 
   // PC side: moves host keys into the buffer while there is room.
   // True when it moved any.
-  bool refill() { return host_has_keys_.load() && refill_from_host(); }
+  bool refill() { return host_waiting() && refill_from_host(); }
+  // Keys the host holds for the buffer.
+  bool host_waiting() const { return host_has_keys_.load(std::memory_order_relaxed); }
   std::optional<Key> peek() const;  // int 16h function 1
   std::optional<Key> take();        // int 16h function 0, without the wait
   int buffered() const { return static_cast<int>(buffer_.size()); }

@@ -126,13 +126,23 @@ bool Machine::deliver_requested() {
   return delivered;
 }
 
-bool Machine::service() {
+bool Machine::serve(bool look_at_screen) {
   // Inside an interrupt handler the host side waits for the IRET, as it
   // would behind a real CPU's masked interrupts: the handler's own port
   // accesses stay cheap. Nor does an exit unwind from there (the handler may
   // run from an InterruptGuard's end, a destructor) or from inside a hook.
-  if (in_service_ || in_handler_) return false;
-  if (exit_requested_.load(std::memory_order_relaxed) && !exiting_) throw ProgramExit{exit_code_.load()};
+  // The host side can only have news after a wake, a port write or a device's
+  // request (a read that freed room): the hooks are skipped at the accesses
+  // in between (video, keys, the clock, most port reads).
+  // The wake's flag is taken (with a full barrier) before anything it may
+  // announce is looked at, so news that comes meanwhile is seen now or at the
+  // next access, never lost.
+  bool due = service_due_;
+  if (hooks_due_.load(std::memory_order_relaxed) && hooks_due_.exchange(false)) due = true;
+  if (exit_requested_.load(std::memory_order_relaxed) && !exiting_) {
+    hooks_due_.store(true);  // every later access unwinds too
+    throw ProgramExit{exit_code_.load()};
+  }
   in_service_ = true;
   bool changed = false;
   if (has_posted_.load(std::memory_order_relaxed) && has_posted_.exchange(false)) {
@@ -144,13 +154,6 @@ bool Machine::service() {
     for (auto& fn : work) fn();
     changed = true;
   }
-  // The host side can only have news after a wake, a port write or a device's
-  // request (a read that freed room): the hooks are skipped at the accesses
-  // in between (video, keys, the clock, most port reads).
-  // Cleared (with a full barrier) before the hooks look, so news that comes
-  // meanwhile is seen now or at the next access, never lost.
-  bool due = service_due_;
-  if (hooks_due_.load(std::memory_order_relaxed) && hooks_due_.exchange(false)) due = true;
   if (due) {
     service_due_ = false;
     for (ServiceHook* hook : hooks_) changed |= hook->service();
@@ -158,9 +161,7 @@ bool Machine::service() {
   changed |= keyboard_.refill();
   in_service_ = false;
   changed |= deliver_interrupts();
-  // Reading the clock costs more than the rest of an access: the screen's
-  // refresh is checked on every 64th access only.
-  if (screen_ && (++accesses_ & 63) == 0 && clock_.now() - last_present_ >= kPresentInterval) present();
+  if (look_at_screen && screen_ && clock_.now() - last_present_ >= kPresentInterval) present();
   return changed;
 }
 

@@ -130,13 +130,27 @@ class Machine {
   [[noreturn]] void exit(int code);
 
   // The step every access takes; true when it changed something the program
-  // may see (an interrupt ran, a key arrived, posted work ran).
-  bool service();
+  // may see (an interrupt ran, a key arrived, posted work ran). Inline, as
+  // most accesses find nothing to do: no news from the host (a wake, keys
+  // waiting for room), no device asking, no interrupt requested, and the
+  // screen's refresh not due for a look.
+  bool service() {
+    if (in_service_ || in_handler_) return false;
+    // Reading the clock costs more than the rest of an access: the screen's
+    // refresh is looked at on every 64th access only.
+    const bool look_at_screen = (++accesses_ & 63) == 0;
+    if (!look_at_screen && !service_due_ && !hooks_due_.load(std::memory_order_relaxed) &&
+        !keyboard_.host_waiting() && !pic_.requested()) {
+      return false;
+    }
+    return serve(look_at_screen);
+  }
   void present();
 
  private:
   // Asked at every access: the call is made only when a request is there.
   bool deliver_interrupts() { return pic_.requested() && deliver_requested(); }
+  bool serve(bool look_at_screen);
   bool news_for_program();
   bool deliver_requested();
   void block(Micros deadline, WaitKind kind);

@@ -30,21 +30,23 @@ class Memory {
  public:
   Memory();
 
-  std::uint8_t peek(std::uint16_t seg, std::uint16_t off) { return read8(linear(seg, off)); }
-  void poke(std::uint16_t seg, std::uint16_t off, std::uint8_t v) { write8(linear(seg, off), v); }
+  // The accesses every character a program writes takes (the cell, the
+  // cursor in the data area) are inlined into their callers.
+  [[gnu::always_inline]] std::uint8_t peek(std::uint16_t seg, std::uint16_t off) { return read8(linear(seg, off)); }
+  [[gnu::always_inline]] void poke(std::uint16_t seg, std::uint16_t off, std::uint8_t v) { write8(linear(seg, off), v); }
   std::uint16_t peekw(std::uint16_t seg, std::uint16_t off);
   void pokew(std::uint16_t seg, std::uint16_t off, std::uint16_t v);
 
-  std::uint8_t read8(std::uint32_t addr) {
+  [[gnu::always_inline]] std::uint8_t read8(std::uint32_t addr) {
     addr &= kMemorySize - 1;
-    if (any_device_) {
+    if (addr - devices_begin_ < devices_span_) [[unlikely]] {
       if (MemoryDevice* d = device_at(addr)) return d->read(addr);
     }
     return ram_[addr];
   }
-  void write8(std::uint32_t addr, std::uint8_t v) {
+  [[gnu::always_inline]] void write8(std::uint32_t addr, std::uint8_t v) {
     addr &= kMemorySize - 1;
-    if (any_device_) {
+    if (addr - devices_begin_ < devices_span_) [[unlikely]] {
       if (MemoryDevice* d = device_at(addr)) return d->write(addr, v);
     }
     ram_[addr] = v;
@@ -64,8 +66,11 @@ class Memory {
 
   ZeroedArray<std::uint8_t> ram_;
   ZeroedArray<MemoryDevice*> devices_;  // per paragraph
-  std::size_t mapped_ = 0;              // paragraphs with a device
-  bool any_device_ = false;
+  // The addresses from the first mapped paragraph to the end of the last:
+  // text memory and the data area, outside them, need no look-up.
+  std::uint32_t devices_begin_ = 0;
+  std::uint32_t devices_span_ = 0;
+  std::size_t mapped_ = 0;  // paragraphs with a device
 };
 
 // Addresses in the BIOS data area (segment 40h).

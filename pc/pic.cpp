@@ -2,17 +2,6 @@
 
 namespace pc {
 
-void Pic::set_line(int irq, bool level) {
-  const auto bit = static_cast<std::uint8_t>(1u << irq);
-  if (level && !(lines_ & bit)) irr_ |= bit;
-  if (level) {
-    lines_ |= bit;
-  } else {
-    lines_ &= static_cast<std::uint8_t>(~bit);
-    irr_ &= static_cast<std::uint8_t>(~bit);
-  }
-}
-
 void Pic::acknowledge(int irq) {
   const auto bit = static_cast<std::uint8_t>(1u << irq);
   irr_ &= static_cast<std::uint8_t>(~bit);

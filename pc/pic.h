@@ -14,7 +14,16 @@ class Pic final : public PortDevice {
   static constexpr std::uint8_t kVectorBase = 0x08;
 
   // A device's interrupt line: a rising edge latches a request.
-  void set_line(int irq, bool level);
+  [[gnu::always_inline]] void set_line(int irq, bool level) {
+    const auto bit = static_cast<std::uint8_t>(1u << irq);
+    if (level) {
+      if (!(lines_ & bit)) irr_ |= bit;
+      lines_ |= bit;
+    } else {
+      lines_ &= static_cast<std::uint8_t>(~bit);
+      irr_ &= static_cast<std::uint8_t>(~bit);
+    }
+  }
   // The IRQ to deliver now, if any: requested, unmasked and above every
   // interrupt in service.
   std::optional<int> next() const {

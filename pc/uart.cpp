@@ -28,15 +28,24 @@ constexpr std::uint8_t kDeltaCd = 0x08;
 constexpr std::uint8_t kDeltas = 0x0F;
 }  // namespace
 
+std::uint8_t Uart::identify() const {
+  if ((ier_ & ier::kLineStatus) && errors_) return kIdLineStatus;
+  if ((ier_ & ier::kReceived) && data_ready_) return kIdReceived;
+  if ((ier_ & ier::kThrEmpty) && thre_interrupt_) return kIdThrEmpty;
+  if ((ier_ & ier::kModemStatus) && (msr_ & kDeltas)) return kIdModemStatus;
+  return kIdNone;
+}
+
+void Uart::update_interrupt() {
+  const bool level = (mcr_ & mcr::kOut2) && identify() != kIdNone;
+  if (level == output_) return;
+  output_ = level;
+  irq_.drive(source_, output_);
+}
+
 void SerialLine::notify() {
   changed();
   if (Machine* m = machine_.load()) m->wake();
-}
-
-void IrqLine::drive(unsigned source, bool level) {
-  const unsigned before = levels_;
-  levels_ = level ? (levels_ | source) : (levels_ & ~source);
-  if ((before != 0) != (levels_ != 0)) pic_.set_line(irq_, levels_ != 0);
 }
 
 Uart::Uart(Machine& machine, IrqLine& irq, unsigned source, SerialPorts* owner)
@@ -58,6 +67,7 @@ void Uart::connect(SerialLine* line) {
 }
 
 bool Uart::service() {
+  burst_ = 0;  // no handler runs at a service
   if (!line_) return false;
   if (line_->needs_poll()) line_->poll();
   bool changed = false;
@@ -132,14 +142,6 @@ Uart::~Uart() {
   if (wake_at_ != kNever) machine_.clock().cancel(timer_);
 }
 
-std::uint8_t Uart::identify() const {
-  if ((ier_ & ier::kLineStatus) && errors_) return kIdLineStatus;
-  if ((ier_ & ier::kReceived) && data_ready_) return kIdReceived;
-  if ((ier_ & ier::kThrEmpty) && thre_interrupt_) return kIdThrEmpty;
-  if ((ier_ & ier::kModemStatus) && (msr_ & kDeltas)) return kIdModemStatus;
-  return kIdNone;
-}
-
 std::uint8_t Uart::line_status() const {
   std::uint8_t v = errors_;
   if (data_ready_) v |= lsr::kDataReady;
@@ -149,13 +151,6 @@ std::uint8_t Uart::line_status() const {
     if (!shifting && (!line_ || line_->drained())) v |= lsr::kTxEmpty;
   }
   return v;
-}
-
-void Uart::update_interrupt() {
-  const bool level = (mcr_ & mcr::kOut2) && identify() != kIdNone;
-  if (level == output_) return;
-  output_ = level;
-  irq_.drive(source_, output_);
 }
 
 void Uart::push_format() {
@@ -179,10 +174,24 @@ std::uint8_t Uart::in(std::uint16_t port) {
       break;
     case uart_reg::kInterruptEnable:
       return (lcr_ & kDlab) ? static_cast<std::uint8_t>(divisor_ >> 8) : ier_;
-    case uart_reg::kInterruptId:
+    case uart_reg::kInterruptId: {
+      // A handler that looks again finds what came in while it ran: a burst
+      // is taken in one interrupt instead of one interrupt a character.
+      bool moved = false;
+      if (!data_ready_ && line_ && burst_ < kBurstPerInterrupt && irq_.in_service() && may_receive_ &&
+          (mcr_ & mcr::kRts) && receive()) {
+        ++burst_;
+        moved = true;
+      }
       v = identify();
-      if (v == kIdThrEmpty) thre_interrupt_ = false;  // reading the cause clears it
-      break;
+      if (v == kIdThrEmpty) {
+        thre_interrupt_ = false;  // reading the cause clears it
+        moved = true;
+      }
+      if (moved) update_interrupt();
+      if (!data_ready_ || !thr_empty_) machine_.request_service();
+      return v;
+    }
     case uart_reg::kLineControl:
       return lcr_;
     case uart_reg::kModemControl:

@@ -54,7 +54,11 @@ constexpr std::uint8_t kTxEmpty = 0x40;
 class IrqLine {
  public:
   IrqLine(Pic& pic, int irq) : pic_(pic), irq_(irq) {}
-  void drive(unsigned source, bool level);
+  [[gnu::always_inline]] void drive(unsigned source, bool level) {
+    const unsigned before = levels_;
+    levels_ = level ? (levels_ | source) : (levels_ & ~source);
+    if ((before != 0) != (levels_ != 0)) pic_.set_line(irq_, levels_ != 0);
+  }
   int irq() const { return irq_; }
   bool in_service() const { return pic_.in_service(irq_); }
 
@@ -93,9 +97,10 @@ class Uart final : public PortDevice {
   bool interrupt_output() const { return output_; }
 
  private:
-  std::uint8_t identify() const;
+  // Inline: both run at every register access of the handler.
+  [[gnu::always_inline]] inline std::uint8_t identify() const;
   std::uint8_t line_status() const;
-  void update_interrupt();
+  [[gnu::always_inline]] inline void update_interrupt();
   void push_format();
   void push_control();
   bool receive();  // with the receiver empty, RTS raised and no interrupt in service
@@ -129,6 +134,10 @@ class Uart final : public PortDevice {
   bool output_ = false;
   std::uint32_t events_seen_ = 0;  // of the line's events()
   bool may_receive_ = true;        // the line may have a character for us
+  // Characters taken in while the handler runs, at most a 16550's FIFO
+  // worth an interrupt.
+  static constexpr int kBurstPerInterrupt = 16;
+  int burst_ = 0;
 
   Micros rx_ready_at_ = 0;  // pacing: the next character may arrive then
   Micros tx_ready_at_ = 0;  // pacing: the shift register is free then

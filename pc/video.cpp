@@ -70,8 +70,6 @@ bool VideoBios::set_mode(std::uint8_t mode) {
   return true;
 }
 
-std::uint8_t VideoBios::mode() { return mem_.peek(bda::kSegment, bda::kVideoMode); }
-
 std::uint8_t VideoBios::columns() { return mem_.peek(bda::kSegment, bda::kColumns); }
 
 bool VideoBios::graphics_shown() { return graphics_->shown() == Shown::Graphics; }
@@ -101,27 +99,10 @@ CursorShape VideoBios::cursor_shape() {
   return {mem_.peek(bda::kSegment, bda::kCursorShape + 1), mem_.peek(bda::kSegment, bda::kCursorShape)};
 }
 
-void VideoBios::set_cursor(std::uint8_t page, CursorPos pos) {
-  if (page > 7) return;
-  mem_.poke(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page), pos.col);
-  mem_.poke(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page + 1), pos.row);
-}
-
-CursorPos VideoBios::cursor(std::uint8_t page) {
-  page &= 7;
-  return {mem_.peek(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page + 1)),
-          mem_.peek(bda::kSegment, static_cast<std::uint16_t>(bda::kCursorPos + 2 * page))};
-}
-
 void VideoBios::select_page(std::uint8_t page) {
   if (mode() == 7 || page > 7) return;
   mem_.poke(bda::kSegment, bda::kActivePage, page);
   mem_.pokew(bda::kSegment, bda::kPageOffset, static_cast<std::uint16_t>(page * kPageBytes));
-}
-
-std::uint32_t VideoBios::text_base(std::uint8_t page) {
-  if (mode() == 7) return 0xB0000;
-  return 0xB8000 + (page & 7u) * kPageBytes;
 }
 
 void VideoBios::scroll(int lines, bool up, std::uint8_t attr, int top, int left, int bottom, int right) {

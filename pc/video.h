@@ -32,6 +32,9 @@ struct CursorPos {
   std::uint8_t col = 0;
 };
 
+// The accessors of the data area every character written takes are inlined
+// into the programs' loops, which grow too large for the compiler to take
+// them in of its own accord.
 class VideoBios final : public PortDevice {
  public:
   static constexpr int kColumns = 80;
@@ -46,9 +49,9 @@ class VideoBios final : public PortDevice {
 
   // Function 00h; false (and nothing changes) for a mode this adapter lacks.
   bool set_mode(std::uint8_t mode);
-  std::uint8_t mode();             // function 0Fh
+  [[gnu::always_inline]] std::uint8_t mode() { return data_area()[bda::kVideoMode]; }  // function 0Fh
   std::uint8_t columns();          // of the current mode
-  std::uint8_t active_page() { return mem_.peek(bda::kSegment, bda::kActivePage); }
+  [[gnu::always_inline]] std::uint8_t active_page() { return data_area()[bda::kActivePage]; }
   bool text_mode();
   // What the monitor shows is graphics: a graphics mode, or a Hercules card
   // switched to graphics through its ports (the BIOS mode stays 7).
@@ -64,8 +67,16 @@ class VideoBios final : public PortDevice {
 
   void set_cursor_shape(std::uint8_t start, std::uint8_t end);  // 01h
   CursorShape cursor_shape();
-  void set_cursor(std::uint8_t page, CursorPos pos);            // 02h
-  CursorPos cursor(std::uint8_t page);                          // 03h
+  [[gnu::always_inline]] void set_cursor(std::uint8_t page, CursorPos pos) {  // 02h
+    if (page > 7) return;
+    std::uint8_t* at = data_area() + bda::kCursorPos + 2 * page;
+    at[0] = pos.col;
+    at[1] = pos.row;
+  }
+  [[gnu::always_inline]] CursorPos cursor(std::uint8_t page) {  // 03h
+    const std::uint8_t* at = data_area() + bda::kCursorPos + 2 * (page & 7);
+    return {at[1], at[0]};
+  }
   void select_page(std::uint8_t page);                          // 05h
 
   // 06h / 07h: lines == 0 blanks the whole rectangle. Rows and columns 0-based.
@@ -78,7 +89,10 @@ class VideoBios final : public PortDevice {
   void teletype(std::uint8_t ch, std::uint8_t colour);                      // 0Eh
 
   // Linear address of a text page in the current mode.
-  std::uint32_t text_base(std::uint8_t page);
+  [[gnu::always_inline]] std::uint32_t text_base(std::uint8_t page) {
+    if (mode() == 7) return 0xB0000;
+    return 0xB8000 + (page & 7u) * kPageBytes;
+  }
   std::uint32_t text_base() { return text_base(active_page()); }
 
   // The status port (3DAh, and 3BAh): retrace bits flip on every read.
@@ -87,6 +101,8 @@ class VideoBios final : public PortDevice {
 
  private:
   void scroll(int lines, bool up, std::uint8_t attr, int top, int left, int bottom, int right);
+  // The BIOS data area is plain memory, never a device's.
+  std::uint8_t* data_area() { return mem_.raw(linear(bda::kSegment, 0)); }
   bool mode_supported(std::uint8_t mode) const;
 
   Memory& mem_;

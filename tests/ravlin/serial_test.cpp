@@ -50,6 +50,9 @@ void AwaitCount(std::uint16_t n) {
 
 TEST(SerialRing, RtsFallsAfterThe4901stByteAndRisesBelow1000) {
   Bench b;
+  // At the wire's pace (4800 bit/s) each byte comes with an interrupt of its
+  // own, so the ring's count is seen byte by byte.
+  b.ports.com(3).set_pacing(true);
   struct Lines {
     bool rts, dtr;
   } after4900{}, after4901{}, at1000{}, at999{};

@@ -5,13 +5,14 @@ namespace serial_test {
 namespace {
 thread_local HandlerLog log_;
 thread_local std::uint16_t base_ = 0x3F8;
+thread_local int max_causes_ = 0;
 
 void handler() {
   pc::Machine& m = pc::this_pc();
   ++log_.calls;
   std::uint8_t id = m.in(base_ + pc::uart_reg::kInterruptId);
   log_.first_ids.push_back(id);
-  while (id != 0x01) {
+  for (int served = 0; id != 0x01 && (max_causes_ == 0 || served < max_causes_); ++served) {
     log_.ids.push_back(id);
     switch (id) {
       case 0x00: log_.last_msr = m.in(base_ + pc::uart_reg::kModemStatus); break;
@@ -33,6 +34,7 @@ void open_port(const DriverSetup& s) {
   pc::Machine& m = pc::this_pc();
   const pc::ComPort port = pc::kComPorts[s.com - 1];
   base_ = port.base;
+  max_causes_ = s.max_causes;
   log_ = {};
   m.set_vector(static_cast<std::uint8_t>(8 + port.irq), handler);
   m.out(base_ + pc::uart_reg::kLineControl, 0x80);

@@ -29,6 +29,7 @@ struct DriverSetup {
   std::uint8_t line_control = 0x03;
   std::uint8_t modem_control = 0x0B;
   std::uint8_t interrupt_enable = 0x0D;
+  int max_causes = 0;  // causes served in one call at most; 0: until none is left
 };
 
 // Installs the handler, programs the UART and unmasks its IRQ.

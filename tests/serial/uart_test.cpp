@@ -22,22 +22,60 @@ struct UartFixture : ::testing::Test {
   void out(int reg, std::uint8_t v) { pc::this_pc().out(static_cast<std::uint16_t>(0x3F8 + reg), v); }
 };
 
-TEST_F(UartFixture, OneReceivedDataInterruptPerByte) {
+// What arrives while the handler runs is taken in the same interrupt, at
+// most a FIFO's worth after the first character (a handler that looks at the
+// identification again finds it); on a paced line, where the next character
+// is still on the wire, each comes with an interrupt of its own. Every byte
+// is one received-data cause, in order.
+struct Arrival {
+  const char* name;
+  bool paced;
+  int calls;  // for 2000 bytes
+};
+void PrintTo(const Arrival& a, std::ostream* os) { *os << a.name; }
+
+class ReceivedInterrupts : public UartFixture, public ::testing::WithParamInterface<Arrival> {};
+
+TEST_P(ReceivedInterrupts, BurstsOnlyWhereTheBytesAreThere) {
+  const Arrival arrival = GetParam();
+  ports.com(1).set_pacing(arrival.paced);
   std::string text;
   for (int i = 0; i < 2000; ++i) text.push_back(static_cast<char>(i * 7));
   line.push(text);
   serial_test::HandlerLog log;
   pc.start([&] {
-    serial_test::open_port({});
+    serial_test::open_port({.divisor = 1});  // 115200 bit/s: 2000 paced bytes in 0.2 s
     serial_test::wait_received(text.size());
     log = handler_log();
     return 0;
   });
   ASSERT_EQ(pc.join(), 0);
   EXPECT_EQ(log.received, text);
-  EXPECT_EQ(log.calls, 2000);
-  EXPECT_EQ(std::count(log.first_ids.begin(), log.first_ids.end(), 0x04), 2000);
+  EXPECT_EQ(log.calls, arrival.calls);
+  EXPECT_EQ(std::count(log.first_ids.begin(), log.first_ids.end(), 0x04), arrival.calls);
   EXPECT_EQ(log.ids.size(), 2000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Uart, ReceivedInterrupts,
+                         ::testing::Values(Arrival{"host_speed", false, (2000 + 16) / 17},
+                                           Arrival{"paced", true, 2000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A handler that stops after a few causes leaves a character waiting: its
+// interrupt comes again after the end of interrupt instead of being lost.
+TEST_F(UartFixture, AHandlerThatStopsEarlyIsCalledAgain) {
+  const std::string text(200, 'q');
+  line.push(text);
+  serial_test::HandlerLog log;
+  pc.start([&] {
+    serial_test::open_port({.max_causes = 3});
+    serial_test::wait_received(text.size());
+    log = handler_log();
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(log.received, text);
+  EXPECT_GE(log.calls, (200 + 2) / 3);  // three at most a call
 }
 
 // A program that waits (a delay, a key) goes on receiving behind it, as a
