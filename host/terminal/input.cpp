@@ -147,7 +147,8 @@ bool TerminalInput::take_input() {
   std::lock_guard lock(mutex_);
   const bool was_half_read = decoder_.waiting();
   // What the wait found is still there unless the thread read since the
-  // wait began (it had looked just before).
+  // wait began (it may have looked just before): nothing else reads the
+  // terminal.
   read_now(thread_reads_.load() != thread_reads_at_wait_);
   // A half-read key left by the machine's read is timed by the thread.
   if (!was_half_read && decoder_.waiting()) {
