@@ -108,8 +108,8 @@ class Uart final : public PortDevice {
   bool receive();  // with the receiver empty, RTS raised and no interrupt in service
   bool transmit();
   bool watch_modem_lines();
-  // Pacing: true when a character may move now (and takes its time on the
-  // wire); otherwise the machine is woken when it may.
+  // With pacing on: true when a character may move now (and takes its time
+  // on the wire); otherwise the machine is woken when it may.
   bool character_slot(Micros& ready_at);
   void wake_at(Micros at);
 
