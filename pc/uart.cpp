@@ -98,7 +98,7 @@ bool Uart::watch_modem_lines() {
 
 bool Uart::transmit() {
   if (thr_empty_ || !line_->writable()) return false;
-  if (!character_slot(tx_ready_at_)) return false;
+  if (pacing_ && !character_slot(tx_ready_at_)) return false;
   line_->send(thr_);
   thr_empty_ = true;
   thre_interrupt_ = true;
@@ -110,7 +110,7 @@ bool Uart::receive() {
     may_receive_ = false;  // until the line tells of more
     return false;
   }
-  if (!character_slot(rx_ready_at_)) return false;
+  if (pacing_ && !character_slot(rx_ready_at_)) return false;
   const RxChar c = line_->receive();
   rbr_ = c.byte;
   data_ready_ = true;
@@ -119,7 +119,6 @@ bool Uart::receive() {
 }
 
 bool Uart::character_slot(Micros& ready_at) {
-  if (!pacing_) return true;
   const Micros now = machine_.clock().now();
   if (now < ready_at) {
     wake_at(ready_at);

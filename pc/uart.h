@@ -3,12 +3,14 @@
 // seven registers, and its interrupt output wired to the 8259 through OUT2.
 //
 // The receiver takes the next character from its line only when the one
-// before has been read, the program's RTS is raised, and the UART's previous
-// interrupt has ended (its end of interrupt reached the 8259): a host line can
-// hand over bytes far faster than a wire, and this keeps "one received-data
-// interrupt per byte" true while the host holds the rest back (real
-// back-pressure on the peer). With pacing on, characters also keep the
-// programmed bit rate in both directions.
+// before has been read and the program's RTS is raised: a host line can hand
+// over bytes far faster than a wire, and the host holds the rest back (real
+// back-pressure on the peer). Between interrupts a character arrives once the
+// previous interrupt has ended (its end of interrupt reached the 8259); while
+// the handler runs, one arrives when the handler looks at the identification
+// again, as characters that came in meanwhile would, up to a FIFO's worth an
+// interrupt, so a burst costs one interrupt. With pacing on, characters keep
+// the programmed bit rate in both directions (and so come one an interrupt).
 #include <cstdint>
 
 #include "pc/clock.h"
@@ -106,8 +108,8 @@ class Uart final : public PortDevice {
   bool receive();  // with the receiver empty, RTS raised and no interrupt in service
   bool transmit();
   bool watch_modem_lines();
-  // Pacing: true when a character may move now (and takes its time on the
-  // wire); otherwise the machine is woken when it may.
+  // With pacing on: true when a character may move now (and takes its time
+  // on the wire); otherwise the machine is woken when it may.
   bool character_slot(Micros& ready_at);
   void wake_at(Micros at);
 
