@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -52,6 +53,19 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
     close_fds();
     return "cannot create a pipe for the terminal input";
   }
+  epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
+  // The terminal by its edges: what comes wakes the thread once, so that
+  // input a waiting machine reads needs no word that the wait is over.
+  const std::pair<int, std::uint32_t> watched[] = {
+      {stop_pipe_[0], EPOLLIN}, {winch_pipe[0], EPOLLIN},       {rethink_pipe_[0], EPOLLIN},
+      {rearm_fd_, EPOLLIN},     {fd, EPOLLIN | EPOLLET}};
+  for (const auto& [watched_fd, events] : watched) {
+    epoll_event e{.events = events, .data = {.fd = watched_fd}};
+    if (epoll_fd_ < 0 || epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, watched_fd, &e) != 0) {
+      close_fds();
+      return "cannot watch the terminal input";
+    }
+  }
   struct sigaction winch {};
   winch.sa_handler = on_winch;
   sigemptyset(&winch.sa_mask);
@@ -61,7 +75,8 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
   fd_ = fd;
   terminal_gone_.store(false);
   half_read_.store(false);
-  readers_.store(0);
+  machine_reads_.store(false);
+  left_unread_.store(false);
   thread_reads_.store(0);
   machine_ = &machine;
   decoder_ = KeyDecoder(options);
@@ -82,22 +97,18 @@ void TerminalInput::stop() {
 void TerminalInput::close_fds() {
   close_pair(stop_pipe_);
   close_pair(rethink_pipe_);
-  if (rearm_fd_ >= 0) ::close(rearm_fd_);
-  rearm_fd_ = -1;
+  for (int* fd : {&rearm_fd_, &epoll_fd_}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 void TerminalInput::run() {
   std::vector<KeyEvent> events;
   for (;;) {
-    // Looked at without the lock, which a machine reading the terminal holds.
-    const bool stood_down = (readers_.load() & kStoodDown) != 0;
-    pollfd fds[5] = {{terminal_gone_.load() || stood_down ? -1 : fd_, POLLIN, 0},
-                     {stop_pipe_[0], POLLIN, 0},
-                     {winch_pipe[0], POLLIN, 0},
-                     {rethink_pipe_[0], POLLIN, 0},
-                     {rearm_fd_, POLLIN, 0}};
+    epoll_event ready[5];
     // Without a half-read key there is nothing to time: block for good.
-    const int n = poll(fds, 5, half_read_.load() ? kEscTimeoutMs : -1);
+    const int n = epoll_wait(epoll_fd_, ready, 5, half_read_.load() ? kEscTimeoutMs : -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       return;
@@ -109,35 +120,59 @@ void TerminalInput::run() {
       half_read_.store(decoder_.waiting());
       continue;
     }
-    if (fds[1].revents) return;
-    if (fds[2].revents & POLLIN) {
-      drain(winch_pipe[0]);
-      if (callbacks_.on_resize) callbacks_.on_resize();
-    }
-    if (fds[3].revents & POLLIN) drain(rethink_pipe_[0]);
-    if (fds[4].revents & POLLIN) drain(rearm_fd_);
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      // A waiting machine was woken by the same key and reads it: leave it
-      // that, so that it does not wait on this thread for the key. A busy
-      // machine (or one whose wait just ended) gets it from here.
-      unsigned readers = kMachineReads;
-      if (!readers_.compare_exchange_strong(readers, kMachineReads | kStoodDown)) {
-        std::lock_guard lock(mutex_);
-        read_now(true);  // the machine may have taken it meanwhile
-        thread_reads_.fetch_add(1);
+    bool came = false, rearmed = false;
+    for (int i = 0; i < n; ++i) {
+      const int fd = ready[i].data.fd;
+      if (fd == stop_pipe_[0]) return;
+      if (fd == winch_pipe[0]) {
+        drain(winch_pipe[0]);
+        if (callbacks_.on_resize) callbacks_.on_resize();
+      } else if (fd == rethink_pipe_[0]) {
+        drain(rethink_pipe_[0]);
+      } else if (fd == rearm_fd_) {
+        drain(rearm_fd_);
+        rearmed = true;
+      } else if (fd == fd_) {
+        came = true;
       }
     }
+    if (rearmed) {
+      take_all();  // what a wait left unread brings no edge of its own
+    } else if (came) {
+      input_came();
+    }
+    if (terminal_gone_.load()) epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, fd_, nullptr);
   }
+}
+
+void TerminalInput::input_came() {
+  if (!machine_reads_.load()) return take_all();
+  // A waiting machine, woken by the same input, reads it: leave it that, so
+  // that it does not wait on this thread for the key. Input it leaves
+  // unread when its wait ends is taken here once it has ended.
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, 0) != 1) return;  // taken already
+  left_unread_.store(true);
+  if (!machine_reads_.load() && left_unread_.exchange(false)) take_all();
+}
+
+void TerminalInput::take_all() {
+  std::lock_guard lock(mutex_);
+  // Until nothing is left: only new input wakes the thread again.
+  while (read_now(true)) {
+  }
+  thread_reads_.fetch_add(1);
 }
 
 void TerminalInput::machine_waits(bool on) {
   if (on) {
     thread_reads_at_wait_ = thread_reads_.load();
-    readers_.store(kMachineReads);
+    machine_reads_.store(true);
     return;
   }
-  // Costs nothing unless this thread stood down for the wait.
-  if (readers_.exchange(0) & kStoodDown) {
+  machine_reads_.store(false);
+  // Costs nothing unless the wait left input unread.
+  if (left_unread_.exchange(false)) {
     const std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = write(rearm_fd_, &one, sizeof one);
   }
@@ -146,10 +181,11 @@ void TerminalInput::machine_waits(bool on) {
 bool TerminalInput::take_input() {
   std::lock_guard lock(mutex_);
   const bool was_half_read = decoder_.waiting();
+  left_unread_.store(false);  // looked at again below, and by the thread
   // What the wait found is still there unless the thread read since the
   // wait began (it may have looked just before): nothing else reads the
   // terminal.
-  read_now(thread_reads_.load() != thread_reads_at_wait_);
+  if (read_now(thread_reads_.load() != thread_reads_at_wait_)) left_unread_.store(true);  // there may be more
   // A half-read key left by the machine's read is timed by the thread.
   if (!was_half_read && decoder_.waiting()) {
     const char b = 0;
@@ -158,13 +194,13 @@ bool TerminalInput::take_input() {
   return !terminal_gone_.load();
 }
 
-void TerminalInput::read_now(bool look_first) {
-  if (terminal_gone_.load()) return;
+bool TerminalInput::read_now(bool look_first) {
+  if (terminal_gone_.load()) return false;
   // The other reader may have taken it already: look before a read that
   // would block.
   if (look_first) {
     pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) != 1) return;
+    if (poll(&p, 1, 0) != 1) return false;
   }
   unsigned char buf[256];
   const ssize_t got = read(fd_, buf, sizeof buf);
@@ -176,6 +212,7 @@ void TerminalInput::read_now(bool look_first) {
   }
   deliver(events);
   half_read_.store(decoder_.waiting());
+  return got == static_cast<ssize_t>(sizeof buf);
 }
 
 void TerminalInput::deliver(std::vector<KeyEvent>& events) {

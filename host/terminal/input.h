@@ -4,7 +4,7 @@
 // catches SIGWINCH, so a resized terminal is redrawn. A machine that waits
 // reads the terminal itself (as the clock's watched input): then a key
 // reaches the program without this thread's hand-over on the way, and the
-// thread, woken by the same key, stands down until that wait ends.
+// thread, woken by the same key, leaves it to the machine.
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -51,22 +51,22 @@ class TerminalInput final : public RealClock::Input {
   void machine_waits(bool on) override;
 
  private:
-  // Who reads the terminal now (readers_): the machine while it waits on it,
-  // and this thread unless it stood down for that wait.
-  static constexpr unsigned kMachineReads = 1;
-  static constexpr unsigned kStoodDown = 2;
-
   void run();
   void close_fds();
+  void input_came();
+  void take_all();
   // With mutex_ held; look_first unless the terminal is known to be readable.
-  void read_now(bool look_first);
+  // True when it read a buffer full (there may be more).
+  bool read_now(bool look_first);
   void deliver(std::vector<KeyEvent>& events);
 
   int fd_ = -1;
   int stop_pipe_[2] = {-1, -1};
   int rethink_pipe_[2] = {-1, -1};  // the other reader left a half-read key: time it
-  int rearm_fd_ = -1;                // eventfd: the wait this thread stood down for ended
-  std::atomic<unsigned> readers_{0};
+  int rearm_fd_ = -1;                // eventfd: a wait left input unread
+  int epoll_fd_ = -1;
+  std::atomic<bool> machine_reads_{false};  // a machine waits on the terminal
+  std::atomic<bool> left_unread_{false};    // input the machine was to read may wait
   std::atomic<unsigned> thread_reads_{0};  // the thread looked or read
   unsigned thread_reads_at_wait_ = 0;     // as the machine's wait began (its thread)
   pc::Machine* machine_ = nullptr;

@@ -1,7 +1,7 @@
 // Who reads the terminal: a machine waiting on the real clock reads what
-// comes itself, the input thread standing down meanwhile; once the machine
-// is busy the thread takes the keys again, and it still times a half-read
-// key and follows a resize while it stands down.
+// comes itself, the input thread leaving it that; once the machine is busy
+// the thread takes the keys again, and it still times a half-read key the
+// machine read and follows a resize.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -144,7 +144,7 @@ TEST_F(TerminalInputTest, AKeyWhileTheMachineIsBusyIsTakenByTheInputThread) {
   });
   wait_for_wait(1);
   // The reply keeps the machine waiting while the input thread, woken by it
-  // too, stands down; the key ends the wait.
+  // too, leaves it to the machine; the key ends the wait.
   type("\033[?62;4c");
   ASSERT_EQ(replies_.wait_for(1).size(), 1u);
   type("a");
@@ -160,11 +160,31 @@ TEST_F(TerminalInputTest, AKeyWhileTheMachineIsBusyIsTakenByTheInputThread) {
   EXPECT_EQ(result(), 'b');
 }
 
-TEST_F(TerminalInputTest, WhileItStandsDownTheThreadTimesALoneEscAndFollowsAResize) {
+TEST_F(TerminalInputTest, WhatAWaitLeftUnreadIsTakenWhileTheMachineIsBusy) {
+  std::promise<void> go;
+  run([&] {
+    machine_.key_read();
+    go.get_future().wait();
+    return machine_.key_read().ascii;
+  });
+  wait_for_wait(1);
+  // More than one read takes: the machine's read in the wait hands over
+  // keys, which end the wait, and the rest comes with no news of its own.
+  const std::string paste(300, 'x');
+  type(paste);
+  const auto readers = keys_.wait_for(paste.size());
+  ASSERT_EQ(readers.size(), paste.size()) << "keys left unread while the program was busy";
+  EXPECT_EQ(readers.front(), machine_thread_);
+  EXPECT_NE(readers.back(), machine_thread_);
+  go.set_value();
+  EXPECT_EQ(result(), 'x');
+}
+
+TEST_F(TerminalInputTest, TheThreadTimesALoneEscTheMachineReadAndFollowsAResize) {
   run([this] { return machine_.key_read().ascii; });
   wait_for_wait(1);
   // A terminal's reply is no key: the machine reads it and waits on, and the
-  // input thread, woken by it too, stands down.
+  // input thread, woken by it too, leaves it to the machine.
   type("\033[?62;4c");
   const auto replies = replies_.wait_for(1);
   ASSERT_EQ(replies.size(), 1u);
