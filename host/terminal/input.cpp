@@ -48,8 +48,8 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
     close_fds();
     return "cannot create a pipe for the terminal input";
   }
-  rearm_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (rearm_fd_ < 0 || (winch_pipe[0] < 0 && pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0)) {
+  left_unread_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (left_unread_fd_ < 0 || (winch_pipe[0] < 0 && pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0)) {
     close_fds();
     return "cannot create a pipe for the terminal input";
   }
@@ -58,7 +58,7 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
   // input a waiting machine reads needs no word that the wait is over.
   const std::pair<int, std::uint32_t> watched[] = {
       {stop_pipe_[0], EPOLLIN}, {winch_pipe[0], EPOLLIN},       {rethink_pipe_[0], EPOLLIN},
-      {rearm_fd_, EPOLLIN},     {fd, EPOLLIN | EPOLLET}};
+      {left_unread_fd_, EPOLLIN},     {fd, EPOLLIN | EPOLLET}};
   for (const auto& [watched_fd, events] : watched) {
     epoll_event e{.events = events, .data = {.fd = watched_fd}};
     if (epoll_fd_ < 0 || epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, watched_fd, &e) != 0) {
@@ -97,7 +97,7 @@ void TerminalInput::stop() {
 void TerminalInput::close_fds() {
   close_pair(stop_pipe_);
   close_pair(rethink_pipe_);
-  for (int* fd : {&rearm_fd_, &epoll_fd_}) {
+  for (int* fd : {&left_unread_fd_, &epoll_fd_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
@@ -120,7 +120,7 @@ void TerminalInput::run() {
       half_read_.store(decoder_.waiting());
       continue;
     }
-    bool came = false, rearmed = false;
+    bool came = false, was_left = false;
     for (int i = 0; i < n; ++i) {
       const int fd = ready[i].data.fd;
       if (fd == stop_pipe_[0]) return;
@@ -129,14 +129,14 @@ void TerminalInput::run() {
         if (callbacks_.on_resize) callbacks_.on_resize();
       } else if (fd == rethink_pipe_[0]) {
         drain(rethink_pipe_[0]);
-      } else if (fd == rearm_fd_) {
-        drain(rearm_fd_);
-        rearmed = true;
+      } else if (fd == left_unread_fd_) {
+        drain(left_unread_fd_);
+        was_left = true;
       } else if (fd == fd_) {
         came = true;
       }
     }
-    if (rearmed) {
+    if (was_left) {
       take_all();  // what a wait left unread brings no edge of its own
     } else if (came) {
       input_came();
@@ -174,7 +174,7 @@ void TerminalInput::machine_waits(bool on) {
   // Costs nothing unless the wait left input unread.
   if (left_unread_.exchange(false)) {
     const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(rearm_fd_, &one, sizeof one);
+    [[maybe_unused]] ssize_t n = write(left_unread_fd_, &one, sizeof one);
   }
 }
 

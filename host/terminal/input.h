@@ -1,5 +1,5 @@
 #pragma once
-// The terminal's input: a thread blocked in poll() on the terminal that
+// The terminal's input: a thread blocked in epoll on the terminal that
 // decodes what arrives into PC keys and hands them to the machine. It also
 // catches SIGWINCH, so a resized terminal is redrawn. A machine that waits
 // reads the terminal itself (as the clock's watched input): then a key
@@ -53,8 +53,8 @@ class TerminalInput final : public RealClock::Input {
  private:
   void run();
   void close_fds();
-  void input_came();
-  void take_all();
+  void input_came();  // the terminal has news for the thread
+  void take_all();    // reads until nothing is left
   // With mutex_ held; look_first unless the terminal is known to be readable.
   // True when it read a buffer full (there may be more).
   bool read_now(bool look_first);
@@ -63,8 +63,8 @@ class TerminalInput final : public RealClock::Input {
   int fd_ = -1;
   int stop_pipe_[2] = {-1, -1};
   int rethink_pipe_[2] = {-1, -1};  // the other reader left a half-read key: time it
-  int rearm_fd_ = -1;                // eventfd: a wait left input unread
-  int epoll_fd_ = -1;
+  int left_unread_fd_ = -1;          // eventfd: a wait left input unread
+  int epoll_fd_ = -1;                // the pipes, the eventfd and the terminal
   std::atomic<bool> machine_reads_{false};  // a machine waits on the terminal
   std::atomic<bool> left_unread_{false};    // input the machine was to read may wait
   std::atomic<unsigned> thread_reads_{0};  // the thread looked or read
