@@ -271,9 +271,13 @@ bool FdLine::send_at_once(std::uint8_t byte) {
   }
   if (write_end(direct_fd_, &byte, 1) != 1) return false;
   if (!queued) return true;
-  tx_in_kernel_.store(static_cast<std::size_t>(*queued) + 1);
+  // Looked at again now that the byte is on its way: an end that has passed
+  // it on at once (a pty standing in for the device) needs no watching.
+  const std::optional<int> after = output_queue(direct_fd_);
+  const std::size_t left = after ? static_cast<std::size_t>(*after) : static_cast<std::size_t>(*queued) + 1;
+  tx_in_kernel_.store(left);
   lock.unlock();
-  kick();
+  if (left > 0) kick();
   return true;
 }
 
