@@ -22,6 +22,27 @@ IDLE_WAKEUPS = 1.1     # the program's once-a-second clock, with the kit's round
 IDLE_CPU_PCT = 0.02    # per cent of a core, from schedstat
 
 
+# Runs the kit's bench.py as its main program, with one mend: its liveness
+# check reads /proc/PID/stat, which raises ProcessLookupError when the process
+# ends between the open and the read (a program that quits at once); a process
+# that is gone is not alive.
+KIT_SHIM = """
+import os, runpy, sys
+kit = sys.argv[1]
+sys.argv = sys.argv[1:]
+sys.path.insert(0, os.path.dirname(kit))
+import harness
+checked = harness.alive
+def alive(pid):
+    try:
+        return checked(pid)
+    except ProcessLookupError:
+        return False
+harness.alive = alive
+runpy.run_path(kit, run_name="__main__")
+"""
+
+
 def default_kit():
     # Beside the checkout (/work/main), or beside a worktree's folder (/work/wt/NAME).
     for up in ("..", os.path.join("..", "..")):
@@ -60,8 +81,8 @@ def main():
         print(f"compare: the side-by-side kit is not at {args.kit} (--kit DIR)", file=sys.stderr)
         return 2
     env = dict(os.environ, RAVLIN_BIN=os.path.abspath(args.ravlin))
-    run = subprocess.run([sys.executable, kit, "--progs", "picocom,minicom,ravlin", "--reps", str(args.reps),
-                          "--out", args.out], env=env)
+    run = subprocess.run([sys.executable, "-c", KIT_SHIM, kit, "--progs", "picocom,minicom,ravlin", "--reps",
+                          str(args.reps), "--out", args.out], env=env)
     if run.returncode != 0 or not os.path.exists(args.out):
         print("compare: the kit's run failed", file=sys.stderr)
         return 2
