@@ -55,9 +55,10 @@ void OpenFullScreen() {
 
 void ReadClock() {
   const pc::Micros tod = pc::this_pc().time_of_day();
+  if (tod >= status.clockMinuteStart && tod < status.clockMinuteEnd) return;  // it changes once a minute
   const long long minutes = tod / 60'000'000LL;
-  if (minutes == status.clockMinutes) return;  // asked on every turn, it changes once a minute
-  status.clockMinutes = minutes;
+  status.clockMinuteStart = minutes * 60'000'000LL;
+  status.clockMinuteEnd = status.clockMinuteStart + 60'000'000LL;
   status.hour = static_cast<std::uint8_t>((minutes / 60) % 24);
   status.minute = static_cast<std::uint8_t>(minutes % 60);
   const char text[5] = {static_cast<char>('0' + status.hour / 10), static_cast<char>('0' + status.hour % 10), ':',

@@ -42,7 +42,9 @@ struct Status {
   PString<6> RemoteCall;
   PString<5> ClockText;
   std::uint8_t hour = 0, minute = 0;
-  long long clockMinutes = -1;  // the minute of the day ClockText was made for
+  // The times of day (microseconds) the minute ClockText was made for spans:
+  // asked on every turn, the clock is compared with them rather than divided.
+  long long clockMinuteStart = 0, clockMinuteEnd = 0;
   std::uint8_t lastShownMinute = 99;
   std::uint8_t deadlineHour = 0, deadlineMinute = 0;
 };
