@@ -14,13 +14,4 @@ void PortBus::detach(PortDevice* device) {
   }
 }
 
-std::uint8_t PortBus::in(std::uint16_t port) {
-  PortDevice* d = devices_[port];
-  return d ? d->in(port) : 0xFF;
-}
-
-void PortBus::out(std::uint16_t port, std::uint8_t value) {
-  if (PortDevice* d = devices_[port]) d->out(port, value);
-}
-
 }  // namespace pc

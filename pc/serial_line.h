@@ -71,6 +71,13 @@ class SerialLine {
   // while nothing is taken holds the peer off.
   virtual bool readable() = 0;
   virtual RxChar receive() = 0;  // only after readable()
+  // Both in one call, for a UART that keeps no bit rate (a line with a
+  // queue of its own overrides it to look once).
+  virtual bool try_receive(RxChar& c) {
+    if (!readable()) return false;
+    c = receive();
+    return true;
+  }
 
   // The host can take a byte now (transmit holding register empty).
   virtual bool writable() = 0;

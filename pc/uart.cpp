@@ -106,12 +106,15 @@ bool Uart::transmit() {
 }
 
 bool Uart::receive() {
-  if (!line_->readable()) {
+  RxChar c;
+  if (pacing_ ? !line_->readable() : !line_->try_receive(c)) {
     may_receive_ = false;  // until the line tells of more
     return false;
   }
-  if (pacing_ && !character_slot(rx_ready_at_)) return false;
-  const RxChar c = line_->receive();
+  if (pacing_) {
+    if (!character_slot(rx_ready_at_)) return false;
+    c = line_->receive();
+  }
   rbr_ = c.byte;
   data_ready_ = true;
   errors_ |= c.errors & line_error::kAll;

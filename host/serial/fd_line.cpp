@@ -237,6 +237,12 @@ void FdLine::set_break(bool on) {
 
 bool FdLine::readable() { return rx_.has_data(); }
 
+bool FdLine::try_receive(pc::RxChar& c) {
+  if (!rx_.has_data()) return false;
+  c = FdLine::receive();
+  return true;
+}
+
 pc::RxChar FdLine::receive() {
   std::uint16_t v = 0;
   rx_.pop(v);

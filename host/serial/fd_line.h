@@ -35,6 +35,7 @@ class FdLine : public pc::SerialLine {
   void set_break(bool on) override;
   bool readable() override;
   pc::RxChar receive() override;
+  bool try_receive(pc::RxChar& c) override;
   bool writable() override;
   void send(std::uint8_t byte) override;
   bool drained() override;
