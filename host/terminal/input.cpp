@@ -44,12 +44,8 @@ void close_pair(int (&fds)[2]) {
 std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Options options, Callbacks callbacks) {
   stop();
   if (pipe2(stop_pipe_, O_CLOEXEC) != 0) return "cannot create a pipe for the terminal input";
-  if (pipe2(rethink_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-    close_fds();
-    return "cannot create a pipe for the terminal input";
-  }
-  left_unread_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (left_unread_fd_ < 0 || (winch_pipe[0] < 0 && pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0)) {
+  look_again_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (look_again_fd_ < 0 || (winch_pipe[0] < 0 && pipe2(winch_pipe, O_CLOEXEC | O_NONBLOCK) != 0)) {
     close_fds();
     return "cannot create a pipe for the terminal input";
   }
@@ -57,8 +53,7 @@ std::string TerminalInput::start(int fd, pc::Machine& machine, KeyDecoder::Optio
   // The terminal by its edges: what comes wakes the thread once, so that
   // input a waiting machine reads needs no word that the wait is over.
   const std::pair<int, std::uint32_t> watched[] = {
-      {stop_pipe_[0], EPOLLIN}, {winch_pipe[0], EPOLLIN},       {rethink_pipe_[0], EPOLLIN},
-      {left_unread_fd_, EPOLLIN},     {fd, EPOLLIN | EPOLLET}};
+      {stop_pipe_[0], EPOLLIN}, {winch_pipe[0], EPOLLIN}, {look_again_fd_, EPOLLIN}, {fd, EPOLLIN | EPOLLET}};
   for (const auto& [watched_fd, events] : watched) {
     epoll_event e{.events = events, .data = {.fd = watched_fd}};
     if (epoll_fd_ < 0 || epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, watched_fd, &e) != 0) {
@@ -96,8 +91,7 @@ void TerminalInput::stop() {
 
 void TerminalInput::close_fds() {
   close_pair(stop_pipe_);
-  close_pair(rethink_pipe_);
-  for (int* fd : {&left_unread_fd_, &epoll_fd_}) {
+  for (int* fd : {&look_again_fd_, &epoll_fd_}) {
     if (*fd >= 0) ::close(*fd);
     *fd = -1;
   }
@@ -106,9 +100,9 @@ void TerminalInput::close_fds() {
 void TerminalInput::run() {
   std::vector<KeyEvent> events;
   for (;;) {
-    epoll_event ready[5];
+    epoll_event ready[4];
     // Without a half-read key there is nothing to time: block for good.
-    const int n = epoll_wait(epoll_fd_, ready, 5, half_read_.load() ? kEscTimeoutMs : -1);
+    const int n = epoll_wait(epoll_fd_, ready, 4, half_read_.load() ? kEscTimeoutMs : -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       return;
@@ -120,24 +114,24 @@ void TerminalInput::run() {
       half_read_.store(decoder_.waiting());
       continue;
     }
-    bool came = false, was_left = false;
+    bool came = false, look_again = false;
     for (int i = 0; i < n; ++i) {
       const int fd = ready[i].data.fd;
       if (fd == stop_pipe_[0]) return;
       if (fd == winch_pipe[0]) {
         drain(winch_pipe[0]);
         if (callbacks_.on_resize) callbacks_.on_resize();
-      } else if (fd == rethink_pipe_[0]) {
-        drain(rethink_pipe_[0]);
-      } else if (fd == left_unread_fd_) {
-        drain(left_unread_fd_);
-        was_left = true;
+      } else if (fd == look_again_fd_) {
+        drain(look_again_fd_);
+        look_again = true;
       } else if (fd == fd_) {
         came = true;
       }
     }
-    if (was_left) {
-      take_all();  // what a wait left unread brings no edge of its own
+    if (look_again) {
+      // What a wait left unread brings no edge of its own; a half-read key
+      // the machine left is timed from the next turn on.
+      take_all();
     } else if (came) {
       input_came();
     }
@@ -172,10 +166,12 @@ void TerminalInput::machine_waits(bool on) {
   }
   machine_reads_.store(false);
   // Costs nothing unless the wait left input unread.
-  if (left_unread_.exchange(false)) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(left_unread_fd_, &one, sizeof one);
-  }
+  if (left_unread_.exchange(false)) ask_to_look_again();
+}
+
+void TerminalInput::ask_to_look_again() {
+  const std::uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = write(look_again_fd_, &one, sizeof one);
 }
 
 bool TerminalInput::take_input() {
@@ -187,10 +183,7 @@ bool TerminalInput::take_input() {
   // terminal.
   if (read_now(thread_reads_.load() != thread_reads_at_wait_)) left_unread_.store(true);  // there may be more
   // A half-read key left by the machine's read is timed by the thread.
-  if (!was_half_read && decoder_.waiting()) {
-    const char b = 0;
-    [[maybe_unused]] ssize_t n = write(rethink_pipe_[1], &b, 1);
-  }
+  if (!was_half_read && decoder_.waiting()) ask_to_look_again();
   return !terminal_gone_.load();
 }
 

@@ -55,6 +55,7 @@ class TerminalInput final : public RealClock::Input {
   void close_fds();
   void input_came();  // the terminal has news for the thread
   void take_all();    // reads until nothing is left
+  void ask_to_look_again();
   // With mutex_ held; look_first unless the terminal is known to be readable.
   // True when it read a buffer full (there may be more).
   bool read_now(bool look_first);
@@ -62,9 +63,10 @@ class TerminalInput final : public RealClock::Input {
 
   int fd_ = -1;
   int stop_pipe_[2] = {-1, -1};
-  int rethink_pipe_[2] = {-1, -1};  // the other reader left a half-read key: time it
-  int left_unread_fd_ = -1;          // eventfd: a wait left input unread
-  int epoll_fd_ = -1;                // the pipes, the eventfd and the terminal
+  // eventfd: the thread looks at the terminal again (a wait left input
+  // unread, or the machine's read left a half-read key to time)
+  int look_again_fd_ = -1;
+  int epoll_fd_ = -1;  // the pipes, the eventfd and the terminal
   std::atomic<bool> machine_reads_{false};  // a machine waits on the terminal
   std::atomic<bool> left_unread_{false};    // input the machine was to read may wait
   std::atomic<unsigned> thread_reads_{0};  // the thread looked or read
