@@ -191,7 +191,7 @@ std::uint8_t Uart::in(std::uint16_t port) {
         moved = true;
       }
       if (moved) update_interrupt();
-      if (!data_ready_ || !thr_empty_) machine_.request_service();
+      ask_for_service_if_free();
       return v;
     }
     case uart_reg::kLineControl:
@@ -210,10 +210,14 @@ std::uint8_t Uart::in(std::uint16_t port) {
       return scratch_;
   }
   update_interrupt();
+  ask_for_service_if_free();
+  return v;
+}
+
+void Uart::ask_for_service_if_free() {
   // With the receiver or the transmitter free, the line may have more for us
   // (or take what waits): have it looked at before the next access.
   if (!data_ready_ || !thr_empty_) machine_.request_service();
-  return v;
 }
 
 void Uart::out(std::uint16_t port, std::uint8_t value) {

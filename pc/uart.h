@@ -103,6 +103,7 @@ class Uart final : public PortDevice {
   [[gnu::always_inline]] inline std::uint8_t identify() const;
   std::uint8_t line_status() const;
   [[gnu::always_inline]] inline void update_interrupt();
+  void ask_for_service_if_free();
   void push_format();
   void push_control();
   bool receive();  // with the receiver empty, RTS raised and no interrupt in service
