@@ -53,6 +53,22 @@ void CrtConsole::scroll_window() {
 }
 
 void CrtConsole::put(char c) {
+  if (!bios_output_ && c != 7 && c != 8 && c != 10 && c != 13) {
+    VideoBios& video = pc_.video();
+    const std::uint8_t page = video.active_page();
+    const CursorPos at = video.cursor(page);
+    if (at.col + 1 < right_ && at.row + 1 <= bottom_) {
+      const std::uint32_t cell = video.text_base(page) + static_cast<std::uint32_t>((at.row * VideoBios::kColumns + at.col) * 2);
+      pc_.memory().write8(cell, static_cast<std::uint8_t>(c));
+      pc_.memory().write8(cell + 1, attr_);
+      video.set_cursor(page, {at.row, static_cast<std::uint8_t>(at.col + 1)});
+      return;
+    }
+  }
+  put_any(c);
+}
+
+void CrtConsole::put_any(char c) {
   VideoBios& video = pc_.video();
   if (bios_output_) {
     video.teletype(static_cast<std::uint8_t>(c), attr_ & 0x0F);

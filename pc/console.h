@@ -51,7 +51,10 @@ class CrtConsole {
   bool bios_output() const { return bios_output_; }
 
  private:
-  void put(char c);
+  // The step every character takes: a printable one that neither wraps nor
+  // scrolls is written at once, anything else goes to put_any().
+  [[gnu::always_inline]] inline void put(char c);
+  void put_any(char c);
   void newline_if_needed(int& x, int& y);
   void cursor(int& x, int& y);  // absolute, 1-based
   void set_cursor(int x, int y);

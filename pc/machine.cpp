@@ -7,7 +7,7 @@
 
 namespace pc {
 
-thread_local Machine* current_machine = nullptr;
+constinit thread_local Machine* current_machine = nullptr;
 
 namespace {
 constexpr Micros kPresentInterval = 16'667;  // about 60 screens a second
@@ -171,11 +171,6 @@ void Machine::present() {
   screen_->present(*this);
 }
 
-void Machine::set_interrupts(bool enabled) {
-  interrupts_enabled_ = enabled;
-  if (enabled) deliver_interrupts();
-}
-
 std::uint8_t Machine::in(std::uint16_t port) {
   service();
   return ports_.in(port);  // a device whose read frees room asks for service itself
@@ -194,15 +189,9 @@ void Machine::set_vector(std::uint8_t n, InterruptHandler handler) {
   vectors_[n] = handler;
 }
 
-Micros Machine::time_of_day() {
-  // Programs ask on every turn of their loops; a reading serves the next few
-  // asks (microseconds apart) and each wait, where time moves, starts afresh.
-  if (tod_reuse_ == 0) {
-    tod_ = clock_.time_of_day();
-    tod_reuse_ = kTimeOfDayReuse;
-  } else {
-    --tod_reuse_;
-  }
+Micros Machine::read_time_of_day() {
+  tod_ = clock_.time_of_day();
+  tod_reuse_ = kTimeOfDayReuse;
   return tod_;
 }
 
@@ -281,14 +270,6 @@ Key Machine::key_read() {
     if (auto k = keyboard_.take()) return *k;
     block(kNever, WaitKind::Idle);
   }
-}
-
-InterruptGuard::InterruptGuard() : was_enabled_(this_pc().interrupts_enabled()) {
-  this_pc().set_interrupts(false);
-}
-
-InterruptGuard::~InterruptGuard() {
-  this_pc().set_interrupts(was_enabled_);
 }
 
 }  // namespace pc

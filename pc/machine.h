@@ -110,10 +110,20 @@ class Machine {
   void set_vector(std::uint8_t n, InterruptHandler handler);
   InterruptHandler vector(std::uint8_t n) const { return vectors_[n]; }
   bool interrupts_enabled() const { return interrupts_enabled_; }
-  void set_interrupts(bool enabled);
+  void set_interrupts(bool enabled) {
+    interrupts_enabled_ = enabled;
+    if (enabled) deliver_interrupts();
+  }
 
   std::uint32_t ticks();        // BIOS tick count since midnight
-  Micros time_of_day();         // microseconds since midnight
+  // Microseconds since midnight. Programs ask on every turn of their loops;
+  // a reading serves the next few asks (microseconds apart) and each wait,
+  // where time moves, starts afresh.
+  Micros time_of_day() {
+    if (tod_reuse_ == 0) return read_time_of_day();
+    --tod_reuse_;
+    return tod_;
+  }
 
   // The program found nothing to do: blocks until input or the next second.
   void idle();
@@ -151,6 +161,7 @@ class Machine {
   // Asked at every access: the call is made only when a request is there.
   bool deliver_interrupts() { return pic_.requested() && deliver_requested(); }
   bool serve(bool look_at_screen);
+  Micros read_time_of_day();
   bool news_for_program();
   bool deliver_requested();
   void block(Micros deadline, WaitKind kind);
@@ -202,15 +213,16 @@ class Machine {
 };
 
 // The machine bound to the calling thread by Machine::run.
-extern thread_local Machine* current_machine;
+// constinit: no thread-local initialisation check at each access.
+extern thread_local constinit Machine* current_machine;
 inline Machine& this_pc() { return *current_machine; }
 
 // cli ... sti: holds interrupts back for its lifetime and delivers whatever
 // became pending when it ends.
 class InterruptGuard {
  public:
-  InterruptGuard();
-  ~InterruptGuard();
+  InterruptGuard() : was_enabled_(this_pc().interrupts_enabled()) { this_pc().set_interrupts(false); }
+  ~InterruptGuard() { this_pc().set_interrupts(was_enabled_); }
   InterruptGuard(const InterruptGuard&) = delete;
   InterruptGuard& operator=(const InterruptGuard&) = delete;
 

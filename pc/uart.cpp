@@ -36,8 +36,10 @@ std::uint8_t Uart::identify() const {
   return kIdNone;
 }
 
-void Uart::update_interrupt() {
-  const bool level = (mcr_ & mcr::kOut2) && identify() != kIdNone;
+void Uart::update_interrupt() { drive_for((mcr_ & mcr::kOut2) ? identify() : kIdNone); }
+
+void Uart::drive_for(std::uint8_t id) {
+  const bool level = (mcr_ & mcr::kOut2) && id != kIdNone;
   if (level == output_) return;
   output_ = level;
   irq_.drive(source_, output_);
@@ -188,9 +190,10 @@ std::uint8_t Uart::in(std::uint16_t port) {
       v = identify();
       if (v == kIdThrEmpty) {
         thre_interrupt_ = false;  // reading the cause clears it
-        moved = true;
+        update_interrupt();
+      } else if (moved) {
+        drive_for(v);
       }
-      if (moved) update_interrupt();
       ask_for_service_if_free();
       return v;
     }

@@ -103,6 +103,8 @@ class Uart final : public PortDevice {
   [[gnu::always_inline]] inline std::uint8_t identify() const;
   std::uint8_t line_status() const;
   [[gnu::always_inline]] inline void update_interrupt();
+  // The interrupt line for an identification just taken.
+  [[gnu::always_inline]] inline void drive_for(std::uint8_t id);
   void ask_for_service_if_free();
   void push_format();
   void push_control();

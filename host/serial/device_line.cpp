@@ -115,11 +115,16 @@ void DeviceLine::configure(int fd, const pc::LineFormat& format, bool dtr, bool 
     tcsetattr(fd, TCSANOW, &t);
     applied_ = format;
   }
+  apply_control_now(fd, dtr, rts);
+  ioctl(fd, brk ? TIOCSBRK : TIOCCBRK);
+}
+
+bool DeviceLine::apply_control_now(int fd, bool dtr, bool rts) {
   // A pty standing in for the device refuses these; that is no error.
   int dtr_bit = TIOCM_DTR, rts_bit = TIOCM_RTS;
   ioctl(fd, dtr ? TIOCMBIS : TIOCMBIC, &dtr_bit);
   ioctl(fd, rts ? TIOCMBIS : TIOCMBIC, &rts_bit);
-  ioctl(fd, brk ? TIOCSBRK : TIOCCBRK);
+  return true;
 }
 
 std::optional<int> DeviceLine::output_queue(int fd) {

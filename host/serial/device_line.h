@@ -38,6 +38,7 @@ class DeviceLine final : public FdLine {
   int open_end(std::string& error);
 
   void configure(int fd, const pc::LineFormat& format, bool dtr, bool rts, bool brk) override;
+  bool apply_control_now(int fd, bool dtr, bool rts) override;
   std::optional<int> output_queue(int fd) override;
   ErrorCounts take_error_counts(int fd) override;
   void lost() override;

@@ -98,7 +98,10 @@ bool FdLine::serve(int fd) {
   // Say what we wait for before looking, so that the machine's thread, which
   // looks at the flag after changing the ring, kicks us if we missed it.
   bool want_in = false;
+  waiting_rts_.store(true);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   if (rts_.load()) {
+    waiting_rts_.store(false);
     waiting_room_.store(true);
     std::atomic_thread_fence(std::memory_order_seq_cst);
     want_in = rx_.room() >= kReadChunk;
@@ -217,13 +220,27 @@ void FdLine::set_format(const pc::LineFormat& format) {
 }
 
 void FdLine::set_control(bool dtr, bool rts) {
+  bool wake = false;
   {
     std::lock_guard lock(settings_mutex_);
+    const bool changed = dtr != dtr_ || rts != rts_.load();
     dtr_ = dtr;
     rts_.store(rts);
-    settings_dirty_.store(true);
+    // A program's receive ring drops and raises RTS every few thousand
+    // characters of a long text: a device takes the lines from this thread,
+    // and the I/O thread, which looks at RTS before each read, is woken only
+    // when it stopped reading for it (each wake crosses to another CPU).
+    wake = changed && !control_set_now(dtr, rts);
+    if (wake) settings_dirty_.store(true);
   }
-  kick();
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (rts && waiting_rts_.load() && waiting_rts_.exchange(false)) wake = true;
+  if (wake) kick();
+}
+
+bool FdLine::control_set_now(bool dtr, bool rts) {
+  std::lock_guard lock(end_mutex_);
+  return direct_fd_ >= 0 && apply_control_now(direct_fd_, dtr, rts);
 }
 
 void FdLine::set_break(bool on) {
@@ -246,12 +263,14 @@ bool FdLine::try_receive(pc::RxChar& c) {
 pc::RxChar FdLine::receive() {
   std::uint16_t v = 0;
   rx_.pop(v);
-  // A reader that waits for room sleeps on a ring of more than three chunks;
+  // A reader that waits for room is woken once half the ring is free, so
+  // that it reads several chunks a wake (each wake crosses to another CPU);
   // looking at its flag once a chunk (and when this side's view runs dry)
-  // wakes it in time, without a fence per byte.
+  // does it without a fence per byte.
+  // This side's count may be behind: the room is looked at as it is.
   if ((rx_.local_size() & (kReadChunk - 1)) == 0) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (waiting_room_.load() && waiting_room_.exchange(false)) kick();
+    if (waiting_room_.load() && rx_.room() >= kRxCapacity / 2 && waiting_room_.exchange(false)) kick();
   }
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
 }

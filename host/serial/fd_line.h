@@ -62,6 +62,9 @@ class FdLine : public pc::SerialLine {
 
   // --- the host end, called on the I/O thread ------------------------------
   virtual void configure(int fd, const pc::LineFormat& format, bool dtr, bool rts, bool brk) = 0;
+  // DTR and RTS set on the end from the machine's thread, at once; false
+  // when only configure() can (the default).
+  virtual bool apply_control_now(int fd, bool dtr, bool rts) { (void)fd, (void)dtr, (void)rts; return false; }
   // Bytes in the kernel's output queue, or nothing when it cannot tell (any
   // thread).
   virtual std::optional<int> output_queue(int fd) { (void)fd; return std::nullopt; }
@@ -103,10 +106,11 @@ class FdLine : public pc::SerialLine {
   void drop_end(int fd);
   void publish_end(int fd);
   bool send_at_once(std::uint8_t byte);
+  bool control_set_now(bool dtr, bool rts);
 
   Options options_;
 
-  static constexpr std::size_t kRxCapacity = 16384;
+  static constexpr std::size_t kRxCapacity = 32768;
   static constexpr std::size_t kTxCapacity = 4096;
   SpscRing<std::uint16_t, kRxCapacity> rx_;  // byte | errors << 8
   SpscRing<std::uint8_t, kTxCapacity> tx_;
@@ -126,6 +130,7 @@ class FdLine : public pc::SerialLine {
   std::atomic<bool> present_{false};
   std::atomic<std::uint8_t> lines_{0};
   std::atomic<bool> waiting_room_{false};   // the reader waits for room in rx_
+  std::atomic<bool> waiting_rts_{false};    // the reader waits for RTS
   std::atomic<bool> waiting_bytes_{false};  // the writer waits for bytes in tx_
   std::atomic<bool> stopping_{false};
   int wake_fd_ = -1;  // eventfd: settings, bytes to send, room, stop

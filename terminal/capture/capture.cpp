@@ -15,7 +15,7 @@ namespace capture {
 
 namespace {
 
-thread_local CaptureStore store;
+constinit thread_local CaptureStore store;
 
 constexpr int kCountRow = 20, kCountCol = 18;
 constexpr std::size_t kLineMax = 255;

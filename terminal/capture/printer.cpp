@@ -17,7 +17,7 @@ using pictures::PrinterReady;
 
 constexpr char kNotReady[] = "**** Printer Not Ready ***";
 
-thread_local pc::dos::TextFile lpt;
+constinit thread_local pc::dos::TextFile lpt;
 
 bool Print(std::string_view text) { return pc::dos::write_text(lpt, text) == pc::dos::Error::None; }
 

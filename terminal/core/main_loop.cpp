@@ -37,12 +37,13 @@ void StoreHistory(PString<255> line) {
   }
 }
 
-void EndReceivedLine() {
+// Once a line: kept out of the per-character path.
+[[gnu::noinline]] void EndReceivedLine() {
   auto& term = Term();
   Crt().write('\n');
   term.PreviousChar = 0;
   term.CompletedLine.assign(term.RxLine.view());
-  StoreHistory(term.RxLine);
+  StoreHistory(term.RxLine.text());
   term.lineIndex = 0;
   term.RxLine.clear();
   // A line beginning "~~\" is the other terminal's request for a binary
@@ -53,6 +54,18 @@ void EndReceivedLine() {
   }
   ConnectRecognition();
   files::RxFileEndLine();
+}
+
+// Spaces to the next multiple of eight in the line and on the screen.
+[[gnu::noinline]] void ExpandTab() {
+  auto& term = Term();
+  // After an overlong line restarted, the TAB begins the new RxLine.
+  if (term.lineIndex == 0) term.RxLine.clear();
+  do {
+    if (!term.RxLine.push_back(' ')) break;
+    Crt().write(' ');
+    ++term.lineIndex;
+  } while (term.RxLine.size() % 8 != 0);
 }
 
 // Writes a line in the receive window and keeps the typed text in the input
@@ -80,13 +93,7 @@ void HandleReceivedChar() {
   const bool tab = c == kTab;
   if (tab) {
     c = 0;
-    // After an overlong line restarted, the TAB begins the new RxLine.
-    if (term.lineIndex == 0) term.RxLine.clear();
-    do {
-      if (!term.RxLine.push_back(' ')) break;
-      Crt().write(' ');
-      ++term.lineIndex;
-    } while (term.RxLine.size() % 8 != 0);
+    ExpandTab();
   } else {
     if (c == kBel) {
       screen::PlayNote(4, 1, 50);

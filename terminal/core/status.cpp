@@ -16,12 +16,51 @@ namespace {
 
 constexpr char kStatusText[] = " Buffer | Chars: 0     | Prn |             | TA  0  | Alarm | Timer | M |       ";
 constexpr std::string_view kConnected = "*** CONNECTED to ";
-constexpr std::string_view kDisconnected = "** DISCONNECTED";
 constexpr int kCallOffset = 17;
 
 void PaintField(int col, int cells, bool on) {
   const auto& s = screen::Screen();
   screen::WriteAttrs(kStatusRow, col, on ? s.AttrStatusOn : s.AttrNormal, cells);
+}
+
+// The rare parts of the checks made on every turn stay out of line, so that
+// the turn itself stays small.
+[[gnu::noinline, gnu::cold]] void PaintClock() {
+  auto& flags = Flags();
+  std::string text = " ";
+  text += flags.ClockText.view();
+  text += ' ';
+  screen::WriteTextAttr(kStatusRow, 74, text, screen::Screen().AttrNormal);
+  flags.lastShownMinute = flags.minute;
+}
+
+[[gnu::noinline, gnu::cold]] void ReportDisconnect(std::uint8_t& c) {
+  auto& flags = Flags();
+  auto& crt = pc::this_pc().crt();
+  if (flags.Connected) {
+    flags.Connected = false;
+    std::string report = "\n\rDisconnected at ";
+    report += flags.ClockText.view();
+    report += " from ";
+    report += flags.RemoteCall.view();
+    report += "\n\r";
+    crt.write(report);
+    SendWatched(3);
+  } else {
+    c = '\r';
+    crt.write('\r');
+  }
+}
+
+[[gnu::noinline, gnu::cold]] void ReportTimeout() {
+  auto& flags = Flags();
+  std::string notice = "**** Timeout **** ";
+  notice += flags.ClockText.view();
+  pc::this_pc().crt().writeln(notice + "\n\r");
+  SendText(notice + "\r");
+  flags.Connected = false;
+  SendText("\x03" "d\r");
+  screen::WaitTicks(75);
 }
 
 }  // namespace
@@ -34,11 +73,7 @@ void ShowClock() {
   auto& flags = Flags();
   ReadClock();
   if (flags.minute == flags.lastShownMinute || files::RxFile().RxFileOpen) return;
-  std::string text = " ";
-  text += flags.ClockText.view();
-  text += ' ';
-  screen::WriteTextAttr(kStatusRow, 74, text, screen::Screen().AttrNormal);
-  flags.lastShownMinute = flags.minute;
+  PaintClock();
 }
 
 void ToggleTypeAhead() {
@@ -65,22 +100,7 @@ void ToggleFilter() {
 }
 
 void DisconnectRecognition(std::uint8_t& c) {
-  auto& flags = Flags();
-  if (!Term().RxLine.contains(kDisconnected)) return;
-  auto& crt = pc::this_pc().crt();
-  if (flags.Connected) {
-    flags.Connected = false;
-    std::string report = "\n\rDisconnected at ";
-    report += flags.ClockText.view();
-    report += " from ";
-    report += flags.RemoteCall.view();
-    report += "\n\r";
-    crt.write(report);
-    SendWatched(3);
-  } else {
-    c = '\r';
-    crt.write('\r');
-  }
+  if (Term().RxLine.holds_needle()) ReportDisconnect(c);
 }
 
 void ConnectRecognition() {
@@ -114,13 +134,7 @@ void DisconnectTimerCheck() {
   if (!flags.Connected || !flags.TimerOn) return;
   ReadClock();
   if (flags.hour != flags.deadlineHour || flags.minute != flags.deadlineMinute) return;
-  std::string notice = "**** Timeout **** ";
-  notice += flags.ClockText.view();
-  pc::this_pc().crt().writeln(notice + "\n\r");
-  SendText(notice + "\r");
-  flags.Connected = false;
-  SendText("\x03" "d\r");
-  screen::WaitTicks(75);
+  ReportTimeout();
 }
 
 }  // namespace core

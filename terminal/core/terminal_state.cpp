@@ -7,8 +7,8 @@
 namespace core {
 
 namespace {
-thread_local Terminal terminal;
-thread_local Status status;
+constinit thread_local Terminal terminal;
+constinit thread_local Status status;
 }  // namespace
 
 Terminal& Term() { return terminal; }

@@ -6,20 +6,24 @@
 #include <string_view>
 
 #include "terminal/screen/pstring.h"
+#include "terminal/screen/searched_text.h"
 
 namespace core {
 
 using screen::PString;
+using screen::SearchedText;
 
 constexpr int kHistorySlots = 100;
 constexpr int kTypeAheadSlots = 10;
+// The TNC's report of a link ended, looked for in every received line.
+constexpr std::string_view kDisconnected = "** DISCONNECTED";
 
 struct Terminal {
   std::uint16_t ReceiveCursor = 0;
   std::uint16_t InputCursor = 0;
 
   std::uint8_t PreviousChar = 0;
-  PString<255> RxLine;
+  SearchedText<255> RxLine{kDisconnected};
   std::uint16_t lineIndex = 0;
   PString<255> CompletedLine;
   PString<80> ReceiveHistory[kHistorySlots];

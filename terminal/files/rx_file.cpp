@@ -19,7 +19,7 @@ namespace dos = pc::dos;
 
 constexpr char kLf = '\n';
 
-thread_local RxFileState rx;
+constinit thread_local RxFileState rx;
 
 pc::CrtConsole& Crt() { return pc::this_pc().crt(); }
 

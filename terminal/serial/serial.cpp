@@ -8,7 +8,7 @@ namespace serial {
 
 namespace {
 
-thread_local SerialDriver driver;
+constinit thread_local SerialDriver driver;
 
 constexpr std::uint16_t kPicMask = 0x21;
 constexpr std::uint16_t kPicCommand = 0x20;
@@ -50,6 +50,8 @@ constexpr int kNoticeRow = 24, kNoticeCol = 23;
 bool CtsOn() { return (pc::this_pc().in(driver.msr) & kCts) != 0; }
 bool TransmitterEmpty() { return (pc::this_pc().in(driver.lsr) & kThrEmpty) != 0; }
 
+std::uint16_t NextSlot(std::uint16_t slot) { return slot + 1 == kRingSize ? 0 : static_cast<std::uint16_t>(slot + 1); }
+
 void StoreReceived(std::uint8_t b) {
   if (driver.count >= kRingSize) {
     // Keep the unread data: the new byte is lost and counted.
@@ -58,7 +60,7 @@ void StoreReceived(std::uint8_t b) {
     return;
   }
   driver.ring[driver.head] = b;
-  driver.head = static_cast<std::uint16_t>((driver.head + 1) % kRingSize);
+  driver.head = NextSlot(driver.head);
   driver.count = static_cast<std::uint16_t>(driver.count + 1);
   if (driver.count > kHighWater && driver.ReceiveOpen) {
     driver.ReceiveOpen = false;
@@ -247,7 +249,7 @@ bool RxAvailable() {
 std::uint8_t RxGetByte() {
   pc::InterruptGuard cli;
   const std::uint8_t b = driver.ring[driver.tail];
-  driver.tail = static_cast<std::uint16_t>((driver.tail + 1) % kRingSize);
+  driver.tail = NextSlot(driver.tail);
   driver.count = static_cast<std::uint16_t>(driver.count - 1);
   if (driver.RtsHeld && driver.count < kLowWater) {
     driver.ReceiveOpen = true;

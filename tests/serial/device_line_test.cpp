@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "host/serial/device_line.h"
 #include "host/signals.h"
@@ -192,6 +194,47 @@ TEST_F(WiredDevice, ADeviceThatTakesNothingForAWhileGetsEveryByteInOrder) {
   ASSERT_EQ(got.size(), kTotal);
   EXPECT_TRUE(got == data);
   EXPECT_EQ(pc.join(10s), 0);
+}
+
+TEST_F(WiredDevice, RtsDroppedAndRaisedMidStreamLosesNothing) {
+  // As a program's receive ring does: RTS falls while bytes stream in and
+  // rises again later. Nothing comes in while it is low, and nothing is lost.
+  constexpr std::size_t kTotal = 200 * 1024;
+  constexpr int kRounds = 4;
+  const std::string data = serial_test::byte_pattern(kTotal);
+  std::string got;
+  bool grew_while_low = false;
+  started = true;
+  pc.start([&] {
+    serial_test::open_port({});
+    auto& pc = pc::this_pc();
+    const std::uint16_t mcr = serial_test::port_base() + 4;
+    for (int round = 1; round <= kRounds; ++round) {
+      serial_test::wait_received(round * kTotal / (kRounds + 1));
+      pc.out(mcr, 0x09);  // DTR and OUT2: RTS low
+      const std::size_t held = handler_log().received.size();
+      pc.delay_ms(30);
+      if (handler_log().received.size() != held) grew_while_low = true;
+      pc.out(mcr, 0x0B);
+    }
+    serial_test::wait_received(kTotal);
+    got = handler_log().received;
+    return 0;
+  });
+  ASSERT_TRUE(eventually([&] { return programmed_raw(device->master); }));
+  std::thread writer([&] {
+    for (std::size_t written = 0; written < kTotal;) {
+      pollfd p = {device->master, POLLOUT, 0};
+      if (poll(&p, 1, 10000) <= 0) return;
+      const ssize_t n = write(device->master, data.data() + written, std::min<std::size_t>(4096, kTotal - written));
+      if (n > 0) written += static_cast<std::size_t>(n);
+    }
+  });
+  EXPECT_EQ(pc.join(30s), 0);
+  writer.join();
+  EXPECT_FALSE(grew_while_low);
+  ASSERT_EQ(got.size(), kTotal);
+  EXPECT_TRUE(got == data) << "received bytes differ";
 }
 
 TEST_F(WiredDevice, TheTransmitterEmptiesAfterEachByteForTheDevice) {
