@@ -25,7 +25,7 @@ void PaintField(int col, int cells, bool on) {
 
 // The rare parts of the checks made on every turn stay out of line, so that
 // the turn itself stays small.
-[[gnu::noinline, gnu::cold]] void PaintClock() {
+[[gnu::noinline]] void PaintClock() {
   auto& flags = Flags();
   std::string text = " ";
   text += flags.ClockText.view();
@@ -34,7 +34,7 @@ void PaintField(int col, int cells, bool on) {
   flags.lastShownMinute = flags.minute;
 }
 
-[[gnu::noinline, gnu::cold]] void ReportDisconnect(std::uint8_t& c) {
+[[gnu::noinline]] void ReportDisconnect(std::uint8_t& c) {
   auto& flags = Flags();
   auto& crt = pc::this_pc().crt();
   if (flags.Connected) {
@@ -52,7 +52,7 @@ void PaintField(int col, int cells, bool on) {
   }
 }
 
-[[gnu::noinline, gnu::cold]] void ReportTimeout() {
+[[gnu::noinline]] void ReportTimeout() {
   auto& flags = Flags();
   std::string notice = "**** Timeout **** ";
   notice += flags.ClockText.view();

@@ -44,6 +44,11 @@ class SearchedText {
   }
 
   bool holds_needle() {
+    // The usual ask: one character more than at the last, not the needle's last.
+    if (clean_ + 1 == text_.size() && text_[clean_] != last_) {
+      ++clean_;
+      return false;
+    }
     // A match not seen before ends in what changed: look there for the
     // needle's last character, and compare the whole needle only at those.
     const std::string_view text = view();
