@@ -57,10 +57,12 @@ void CrtConsole::put(char c) {
     VideoBios& video = pc_.video();
     const std::uint8_t page = video.active_page();
     const CursorPos at = video.cursor(page);
-    if (at.col + 1 < right_ && at.row + 1 <= bottom_) {
-      const std::uint32_t cell = video.text_base(page) + static_cast<std::uint32_t>((at.row * VideoBios::kColumns + at.col) * 2);
-      pc_.memory().write8(cell, static_cast<std::uint8_t>(c));
-      pc_.memory().write8(cell + 1, attr_);
+    const std::uint32_t cell = video.text_base(page) + static_cast<std::uint32_t>((at.row * VideoBios::kColumns + at.col) * 2);
+    Memory& memory = pc_.memory();
+    if (at.col + 1 < right_ && at.row + 1 <= bottom_ && memory.plain(cell, 2)) {
+      std::uint8_t* p = memory.raw(cell);
+      p[0] = static_cast<std::uint8_t>(c);
+      p[1] = attr_;
       video.set_cursor(page, {at.row, static_cast<std::uint8_t>(at.col + 1)});
       return;
     }
@@ -112,7 +114,10 @@ void CrtConsole::put_any(char c) {
 }
 
 void CrtConsole::write(char c) {
-  pc_.service();
+  // A direct write to the screen is no BIOS call: only every 16th takes the
+  // access step, so that a program that only writes still lets interrupts in
+  // and has the screen refreshed, while a character a turn stays cheap.
+  if ((++writes_ & 15) == 0) pc_.service();
   put(c);
 }
 

@@ -64,6 +64,7 @@ class CrtConsole {
   int left_ = 1, top_ = 1, right_ = 80, bottom_ = 25;
   std::uint8_t attr_ = 0x07;
   bool bios_output_ = false;
+  unsigned writes_ = 0;  // characters written one at a time
   std::optional<char> pending_scan_;
 };
 

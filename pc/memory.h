@@ -57,6 +57,11 @@ class Memory {
 
   // Plain RAM only; the span must not cross a mapped device.
   std::uint8_t* raw(std::uint32_t addr) { return &ram_[addr & (kMemorySize - 1)]; }
+  // Whether [addr, addr + n) lies clear of every mapped device (a slot may
+  // hold none, so false is no proof of one).
+  [[gnu::always_inline]] bool plain(std::uint32_t addr, std::uint32_t n) const {
+    return addr + n <= devices_begin_ || addr >= devices_begin_ + devices_span_;
+  }
 
   // Maps a device over [begin, end), in 16-byte paragraphs; nullptr unmaps.
   void map(std::uint32_t begin, std::uint32_t end, MemoryDevice* device);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "pc/console.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -37,6 +38,25 @@ TEST(Interrupts, HeldInsideGuardAndDeliveredAfterIt) {
   EXPECT_EQ(pc.join(), 0);
   EXPECT_EQ(inside, 0);
   EXPECT_EQ(after, 1);
+}
+
+TEST(Interrupts, AProgramThatOnlyWritesCharactersLetsThemIn) {
+  // A direct screen write is no BIOS call; a run of them still lets a
+  // pending interrupt in within a few characters.
+  headless::HeadlessPc pc;
+  int written = -1, served = -1;
+  pc.start([&] {
+    auto& m = pc::this_pc();
+    m.set_vector(0x0C, count_irq4);
+    m.out(0x21, m.in(0x21) & ~0x10);
+    raise_irq4();
+    for (written = 0; written < 100 && handled == 0; ++written) m.crt().write('x');
+    served = handled;
+    return 0;
+  });
+  EXPECT_EQ(pc.join(), 0);
+  EXPECT_EQ(served, 1);
+  EXPECT_LE(written, 16);
 }
 
 TEST(Interrupts, MaskedIrqWaitsForUnmask) {
