@@ -6,6 +6,7 @@
 // each must be cheap when nothing changed. A line that gets input or room on
 // another thread calls notify(), which wakes the machine so the UART looks.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
@@ -71,12 +72,13 @@ class SerialLine {
   // while nothing is taken holds the peer off.
   virtual bool readable() = 0;
   virtual RxChar receive() = 0;  // only after readable()
-  // Both in one call, for a UART that keeps no bit rate (a line with a
-  // queue of its own overrides it to look once).
-  virtual bool try_receive(RxChar& c) {
-    if (!readable()) return false;
-    c = receive();
-    return true;
+  // For a UART that keeps no bit rate: the characters waiting, up to max,
+  // taken at once. The default takes one; a line with a queue of its own
+  // hands over what it holds in one call, as the wire cannot tell.
+  virtual std::size_t receive_some(RxChar* out, std::size_t max) {
+    if (max == 0 || !readable()) return 0;
+    out[0] = receive();
+    return 1;
   }
 
   // The host can take a byte now (transmit holding register empty).

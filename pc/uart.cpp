@@ -55,6 +55,7 @@ Uart::Uart(Machine& machine, IrqLine& irq, unsigned source, SerialPorts* owner)
 
 void Uart::connect(SerialLine* line) {
   line_ = line;
+  ahead_at_ = ahead_count_ = 0;  // what the last line held goes with it
   msr_ = 0;
   may_receive_ = true;
   if (line_) {
@@ -109,13 +110,24 @@ bool Uart::transmit() {
 
 bool Uart::receive() {
   RxChar c;
-  if (pacing_ ? !line_->readable() : !line_->try_receive(c)) {
-    may_receive_ = false;  // until the line tells of more
-    return false;
-  }
+  const bool ahead = ahead_at_ < ahead_count_;
   if (pacing_) {
+    if (!ahead && !line_->readable()) {
+      may_receive_ = false;  // until the line tells of more
+      return false;
+    }
     if (!character_slot(rx_ready_at_)) return false;
-    c = line_->receive();
+    c = ahead ? ahead_[ahead_at_++] : line_->receive();
+  } else {
+    if (!ahead) {
+      ahead_at_ = 0;
+      ahead_count_ = static_cast<std::uint8_t>(line_->receive_some(ahead_, kAhead));
+      if (ahead_count_ == 0) {
+        may_receive_ = false;
+        return false;
+      }
+    }
+    c = ahead_[ahead_at_++];
   }
   rbr_ = c.byte;
   data_ready_ = true;

@@ -9,8 +9,11 @@
 // previous interrupt has ended (its end of interrupt reached the 8259); while
 // the handler runs, one arrives when the handler looks at the identification
 // again, as characters that came in meanwhile would, up to a FIFO's worth an
-// interrupt, so a burst costs one interrupt. With pacing on, characters keep
-// the programmed bit rate in both directions (and so come one an interrupt).
+// interrupt, so a burst costs one interrupt. A line with a queue of its own
+// may hand over up to 16 characters in one take; they wait behind the
+// receiver, unseen by the program, and go with the line when it is changed.
+// With pacing on, characters keep the programmed bit rate in both directions
+// (and so come one an interrupt).
 #include <cstdint>
 
 #include "pc/clock.h"
@@ -139,6 +142,11 @@ class Uart final : public PortDevice {
   bool output_ = false;
   std::uint32_t events_seen_ = 0;  // of the line's events()
   bool may_receive_ = true;        // the line may have a character for us
+  // Characters taken from the line ahead of the receiver, a queue of its
+  // own would hand over at once (no bit rate kept): the next is ahead_[ahead_at_].
+  static constexpr std::uint8_t kAhead = 16;
+  RxChar ahead_[kAhead];
+  std::uint8_t ahead_at_ = 0, ahead_count_ = 0;
   // Characters taken in while the handler runs, at most a 16550's FIFO
   // worth an interrupt.
   static constexpr int kBurstPerInterrupt = 16;

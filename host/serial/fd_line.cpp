@@ -254,25 +254,37 @@ void FdLine::set_break(bool on) {
 
 bool FdLine::readable() { return rx_.has_data(); }
 
-bool FdLine::try_receive(pc::RxChar& c) {
-  if (!rx_.has_data()) return false;
-  c = FdLine::receive();
-  return true;
+std::size_t FdLine::receive_some(pc::RxChar* out, std::size_t max) {
+  constexpr std::size_t kMost = 16;
+  std::uint16_t v[kMost];
+  if (!rx_.has_data()) return 0;
+  const std::size_t left = rx_.local_size();
+  const std::size_t n = rx_.take(v, std::min(max, kMost));
+  for (std::size_t i = 0; i < n; ++i) out[i] = {static_cast<std::uint8_t>(v[i]), static_cast<std::uint8_t>(v[i] >> 8)};
+  took(left);
+  return n;
 }
 
 pc::RxChar FdLine::receive() {
   std::uint16_t v = 0;
+  rx_.has_data();
+  const std::size_t left = rx_.local_size();
   rx_.pop(v);
-  // A reader that waits for room is woken once half the ring is free, so
-  // that it reads several chunks a wake (each wake crosses to another CPU);
-  // looking at its flag once a chunk (and when this side's view runs dry)
-  // does it without a fence per byte.
-  // This side's count may be behind: the room is looked at as it is.
-  if ((rx_.local_size() & (kReadChunk - 1)) == 0) {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (waiting_room_.load() && rx_.room() >= kRxCapacity / 2 && waiting_room_.exchange(false)) kick();
-  }
+  took(left);
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
+
+void FdLine::took(std::size_t left_before) {
+  // A reader that waits for room is woken once half the ring is free, so
+  // that it reads several chunks a wake (each wake crosses to another CPU).
+  // Its flag is looked at whenever this side's view passes a chunk's mark
+  // (and when it runs dry), which keeps a fence off every character; the
+  // view may be behind, so the room is looked at as it is.
+  const std::size_t left = rx_.local_size();
+  const auto marks = [](std::size_t k) { return (k + kReadChunk - 1) / kReadChunk; };
+  if (marks(left) == marks(left_before)) return;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (waiting_room_.load() && rx_.room() >= kRxCapacity / 2 && waiting_room_.exchange(false)) kick();
 }
 
 bool FdLine::writable() {

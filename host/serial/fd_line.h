@@ -35,7 +35,7 @@ class FdLine : public pc::SerialLine {
   void set_break(bool on) override;
   bool readable() override;
   pc::RxChar receive() override;
-  bool try_receive(pc::RxChar& c) override;
+  std::size_t receive_some(pc::RxChar* out, std::size_t max) override;
   bool writable() override;
   void send(std::uint8_t byte) override;
   bool drained() override;
@@ -107,6 +107,7 @@ class FdLine : public pc::SerialLine {
   void publish_end(int fd);
   bool send_at_once(std::uint8_t byte);
   bool control_set_now(bool dtr, bool rts);
+  void took(std::size_t left_before);
 
   Options options_;
 

@@ -58,6 +58,16 @@ class SpscRing {
     consumed_ += k;
     tail_.store(consumed_, std::memory_order_release);
   }
+  // Up to n of the oldest entries, out of the ring; the shared index is
+  // looked at only when this side's view is empty.
+  std::size_t take(T* out, std::size_t n) {
+    if (!has_data()) return 0;
+    const std::size_t avail = consumer_head_ - consumed_;
+    if (n > avail) n = avail;
+    for (std::size_t i = 0; i < n; ++i) out[i] = buf_[(consumed_ + i) & (N - 1)];
+    drop(n);
+    return n;
+  }
   bool pop(T& out) {
     if (!has_data()) return false;
     out = buf_[consumed_ & (N - 1)];

@@ -81,6 +81,20 @@ class FakeLine final : public pc::SerialLine {
     rx_.pop_front();
     return c;
   }
+  // Up to n characters a take, as a line with a queue of its own hands them over.
+  void set_hand_over(std::size_t n) {
+    std::lock_guard lock(mutex_);
+    hand_over_ = n;
+  }
+  std::size_t receive_some(pc::RxChar* out, std::size_t max) override {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (; n < max && n < hand_over_ && !rx_.empty(); ++n) {
+      out[n] = rx_.front();
+      rx_.pop_front();
+    }
+    return n;
+  }
   bool writable() override {
     std::lock_guard lock(mutex_);
     return writable_;
@@ -100,6 +114,7 @@ class FakeLine final : public pc::SerialLine {
   std::vector<std::uint8_t> sent_;
   pc::LineFormat format_;
   std::uint8_t lines_ = pc::modem::kCts | pc::modem::kDsr | pc::modem::kCd;
+  std::size_t hand_over_ = 1;
   bool writable_ = true;
   bool dtr_ = false;
   bool rts_ = false;

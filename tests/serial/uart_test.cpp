@@ -31,6 +31,7 @@ struct Arrival {
   const char* name;
   bool paced;
   int calls;  // for 2000 bytes
+  std::size_t hand_over = 1;  // characters the line gives in one take
 };
 void PrintTo(const Arrival& a, std::ostream* os) { *os << a.name; }
 
@@ -39,6 +40,7 @@ class ReceivedInterrupts : public UartFixture, public ::testing::WithParamInterf
 TEST_P(ReceivedInterrupts, BurstsOnlyWhereTheBytesAreThere) {
   const Arrival arrival = GetParam();
   ports.com(1).set_pacing(arrival.paced);
+  line.set_hand_over(arrival.hand_over);
   std::string text;
   for (int i = 0; i < 2000; ++i) text.push_back(static_cast<char>(i * 7));
   line.push(text);
@@ -58,6 +60,7 @@ TEST_P(ReceivedInterrupts, BurstsOnlyWhereTheBytesAreThere) {
 
 INSTANTIATE_TEST_SUITE_P(Uart, ReceivedInterrupts,
                          ::testing::Values(Arrival{"host_speed", false, (2000 + 16) / 17},
+                                           Arrival{"host_speed_queue", false, (2000 + 16) / 17, 16},
                                            Arrival{"paced", true, 2000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -250,6 +253,36 @@ TEST_F(UartFixture, RtsLowTakesNothingFromTheLine) {
   ASSERT_EQ(pc.join(), 0);
   EXPECT_EQ(left_while_low, 3u);
   EXPECT_EQ(log.received, "abc");
+}
+
+TEST_F(UartFixture, CharactersTakenAheadKeepTheirOrderAndGoWithTheirLine) {
+  // A line with a queue hands over all it holds at the first take; the
+  // receiver still gives them one at a time, and a new line starts afresh.
+  line.set_hand_over(16);
+  line.push("abcdefgh");
+  FakeLine other;
+  other.push("XY");
+  std::string before, after;
+  std::size_t left_on_line = 99;
+  pc.start([&] {
+    auto& m = pc::this_pc();
+    const auto next = [&] {
+      while (!(in(5) & 0x01)) m.idle_until(m.clock().now() + 1000);
+      return static_cast<char>(in(0));
+    };
+    out(4, 0x03);  // DTR and RTS; polled, no interrupts
+    for (int i = 0; i < 3; ++i) before.push_back(next());
+    left_on_line = line.waiting();
+    if (in(5) & 0x01) before.push_back(static_cast<char>(in(0)));  // it came before the swap
+    ports.com(1).connect(&other);
+    for (int i = 0; i < 2; ++i) after.push_back(next());
+    return 0;
+  });
+  ASSERT_EQ(pc.join(), 0);
+  EXPECT_EQ(left_on_line, 0u);
+  EXPECT_EQ(before.substr(0, 3), "abc");
+  EXPECT_LE(before.size(), 4u);
+  EXPECT_EQ(after, "XY");
 }
 
 TEST_F(UartFixture, RegistersReachTheLine) {
