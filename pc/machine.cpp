@@ -107,11 +107,11 @@ void Machine::exit(int code) { throw ProgramExit{code}; }
 
 bool Machine::deliver_requested() {
   bool delivered = false;
-  while (interrupts_enabled_ && !in_handler_ && pic_.requested()) {
+  while (interrupts_enabled_ && !(busy_ & kHandling) && pic_.requested()) {
     const auto irq = pic_.next();
     if (!irq) break;
     pic_.acknowledge(*irq);
-    in_handler_ = true;
+    busy_ |= kHandling;
     interrupts_enabled_ = false;  // as the CPU does on entry; IRET restores it
     if (InterruptHandler h = vectors_[Pic::kVectorBase + *irq]) {
       h();
@@ -119,7 +119,7 @@ bool Machine::deliver_requested() {
       pic_.out(0x20, 0x20);  // the BIOS's default handler only acknowledges
     }
     interrupts_enabled_ = true;
-    in_handler_ = false;
+    busy_ &= static_cast<std::uint8_t>(~kHandling);
     delivered = true;
     interrupted_since_idle_ = true;
   }
@@ -143,7 +143,7 @@ bool Machine::serve(bool look_at_screen) {
     hooks_due_.store(true);  // every later access unwinds too
     throw ProgramExit{exit_code_.load()};
   }
-  in_service_ = true;
+  busy_ |= kServing;
   bool changed = false;
   if (has_posted_.load(std::memory_order_relaxed) && has_posted_.exchange(false)) {
     std::vector<std::function<void()>> work;
@@ -159,7 +159,7 @@ bool Machine::serve(bool look_at_screen) {
     for (ServiceHook* hook : hooks_) changed |= hook->service();
   }
   changed |= keyboard_.refill();
-  in_service_ = false;
+  busy_ &= static_cast<std::uint8_t>(~kServing);
   changed |= deliver_interrupts();
   if (look_at_screen && screen_ && clock_.now() - last_present_ >= kPresentInterval) present();
   return changed;
@@ -208,7 +208,7 @@ void Machine::block(Micros deadline, WaitKind kind) {
   // and the line may hold more): the caller services it first, so the
   // program's handlers go on working behind a delay or a wait for a key, as
   // on a PC. Inside a handler nothing is serviced, so nothing is owed.
-  if ((service_due_ || hooks_due_.load(std::memory_order_relaxed)) && !in_service_ && !in_handler_) return;
+  if ((service_due_ || hooks_due_.load(std::memory_order_relaxed)) && !busy_) return;
   present();
   clock_.wait(waiter_, deadline, kind);
   tod_reuse_ = 0;

@@ -145,7 +145,7 @@ class Machine {
   // waiting for room), no device asking, no interrupt requested, and the
   // screen's refresh not due for a look.
   bool service() {
-    if (in_service_ || in_handler_) return false;
+    if (busy_) return false;
     // Reading the clock costs more than the rest of an access: the screen's
     // refresh is looked at on every 64th access only.
     const bool look_at_screen = (++accesses_ & 63) == 0;
@@ -184,8 +184,10 @@ class Machine {
 
   InterruptHandler vectors_[256] = {};
   bool interrupts_enabled_ = true;
-  bool in_service_ = false;
-  bool in_handler_ = false;
+  // Serving the hooks, running an interrupt handler: one byte, as every
+  // access asks whether either is so.
+  static constexpr std::uint8_t kServing = 1, kHandling = 2;
+  std::uint8_t busy_ = 0;
   bool interrupted_since_idle_ = false;
   bool exiting_ = false;  // the hooks are running: exits no longer unwind
   // The hooks are due, asked on this thread: no atomic on the path every

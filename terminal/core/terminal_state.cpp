@@ -53,9 +53,10 @@ void OpenFullScreen() {
   pc::this_pc().crt().clrscr();
 }
 
-void ReadClock() {
-  const pc::Micros tod = pc::this_pc().time_of_day();
-  if (tod >= status.clockMinuteStart && tod < status.clockMinuteEnd) return;  // it changes once a minute
+namespace {
+
+// Once a minute: kept out of the check every turn makes.
+[[gnu::noinline]] void NewMinute(pc::Micros tod) {
   const long long minutes = tod / 60'000'000LL;
   status.clockMinuteStart = minutes * 60'000'000LL;
   status.clockMinuteEnd = status.clockMinuteStart + 60'000'000LL;
@@ -64,6 +65,13 @@ void ReadClock() {
   const char text[5] = {static_cast<char>('0' + status.hour / 10), static_cast<char>('0' + status.hour % 10), ':',
                         static_cast<char>('0' + status.minute / 10), static_cast<char>('0' + status.minute % 10)};
   status.ClockText.assign({text, 5});
+}
+
+}  // namespace
+
+void ReadClock() {
+  const pc::Micros tod = pc::this_pc().time_of_day();
+  if (tod < status.clockMinuteStart || tod >= status.clockMinuteEnd) NewMinute(tod);  // it changes once a minute
 }
 
 void RestartDeadline() {
