@@ -142,8 +142,8 @@ class Uart final : public PortDevice {
   bool output_ = false;
   std::uint32_t events_seen_ = 0;  // of the line's events()
   bool may_receive_ = true;        // the line may have a character for us
-  // Characters taken from the line ahead of the receiver, a queue of its
-  // own would hand over at once (no bit rate kept): the next is ahead_[ahead_at_].
+  // What a line with a queue of its own handed over in one take (no bit
+  // rate kept), waiting behind the receiver: the next is ahead_[ahead_at_].
   static constexpr std::uint8_t kAhead = 16;
   RxChar ahead_[kAhead];
   std::uint8_t ahead_at_ = 0, ahead_count_ = 0;
