@@ -267,8 +267,7 @@ std::size_t FdLine::receive_some(pc::RxChar* out, std::size_t max) {
 
 pc::RxChar FdLine::receive() {
   std::uint16_t v = 0;
-  rx_.has_data();
-  const std::size_t left = rx_.local_size();
+  const std::size_t left = rx_.local_size();  // readable() renewed the view
   rx_.pop(v);
   took(left);
   return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};

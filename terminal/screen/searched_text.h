@@ -15,9 +15,10 @@ namespace screen {
 template <std::size_t Capacity>
 class SearchedText {
  public:
-  // The needle must outlive the text (a constant); constexpr keeps the
-  // records that hold one free of a thread-local initialisation check.
-  constexpr explicit SearchedText(std::string_view needle) : needle_(needle), last_(needle.empty() ? 0 : needle.back()) {}
+  // The needle (one character or more) must outlive the text (a constant);
+  // constexpr keeps the records that hold one free of a thread-local
+  // initialisation check.
+  constexpr explicit SearchedText(std::string_view needle) : needle_(needle), last_(needle.back()) {}
 
   const PString<Capacity>& text() const { return text_; }
   std::size_t size() const { return text_.size(); }
@@ -53,7 +54,6 @@ class SearchedText {
     // needle's last character, and compare the whole needle only at those.
     const std::string_view text = view();
     const std::size_t n = needle_.size();
-    if (n == 0) return true;
     for (std::size_t end = clean_ > n - 1 ? clean_ : n - 1; end < text.size(); ++end) {
       if (text[end] == last_ && text.substr(end + 1 - n, n) == needle_) return true;
     }
