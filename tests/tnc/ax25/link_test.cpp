@@ -198,9 +198,7 @@ TEST(Ax25Link, AGapIsRejectedOnceAndFilledInOrder) {
 }
 
 TEST(Ax25Link, ARejectSendsAgainFromItsNumber) {
-  LinkSettings settings;
-  settings.paclen = 4;
-  RawPeer p(settings);
+  RawPeer p({.paclen = 4});
   p.accept_call();
   const std::string data = "aaaabbbbcccc";
   p.send(data);
@@ -290,9 +288,7 @@ TEST(Ax25Link, AfterFrmrOnlyAResetOrDisconnectIsTaken) {
 }
 
 TEST(Ax25Link, AnUnansweredFrmrEndsTheLinkAfterItsTries) {
-  LinkSettings settings;
-  settings.retries = 3;
-  RawPeer p(settings);
+  RawPeer p({.retries = 3});
   p.accept_call();
   p.feed(RawPeer::supervisory(Kind::RR, Role::Response, 5));
   const auto sent = p.run_for(seconds(120));
@@ -323,9 +319,7 @@ TEST(Ax25Link, AFrmrFromThePeerResetsTheLinkAndWhatWasNotAcknowledgedGoesAgain) 
 }
 
 TEST(Ax25Link, OurBusyIsAnnouncedAndWhatCameMeanwhileIsTakenAgain) {
-  LinkSettings settings;
-  settings.receive_buffer = 8;
-  RawPeer p(settings);
+  RawPeer p({.receive_buffer = 8});
   p.accept_call();
   p.link.set_busy(true, p.now);
   auto out = p.take();
@@ -362,9 +356,7 @@ TEST(Ax25Link, OurBusyIsAnnouncedAndWhatCameMeanwhileIsTakenAgain) {
 }
 
 TEST(Ax25Link, ABusyPeerHoldsUsAsLongAsItAnswersOurPolls) {
-  LinkSettings settings;
-  settings.retries = 3;
-  RawPeer p(settings);
+  RawPeer p({.retries = 3});
   p.accept_call();
   p.send("abc");
   ASSERT_EQ(kinds(p.take()), std::vector<Kind>{Kind::I});
@@ -388,9 +380,7 @@ TEST(Ax25Link, ABusyPeerHoldsUsAsLongAsItAnswersOurPolls) {
 }
 
 TEST(Ax25Link, AnIdleLinkIsCheckedAndEndsWhenTheCheckGoesUnanswered) {
-  LinkSettings settings;
-  settings.t3 = seconds(30);
-  settings.retries = 4;
+  const LinkSettings settings{.retries = 4, .t3 = seconds(30)};
   RawPeer p(settings);
   p.accept_call();  // heard at 0, now 1 s
   EXPECT_TRUE(p.run_for(seconds(28)).empty());
