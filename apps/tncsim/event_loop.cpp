@@ -43,9 +43,16 @@ int poll_timeout_ms(tnc::Micros deadline, tnc::Micros now) {
   return static_cast<int>(std::min<tnc::Micros>(ms, INT_MAX));
 }
 
-// CTS for the program: off while the station has no room beyond what waits.
+// What the program may send while its output runs: all but the room kept
+// for what is in flight when it stops.
+std::size_t open_room(const tnc::Station& station) {
+  const std::size_t room = station.input_room();
+  return room > kInFlightRoom ? room - kInFlightRoom : 0;
+}
+
+// CTS for the program: off while the station has no open room beyond what waits.
 void update_flow(const tnc::Station& station, StationPort& port) {
-  port.hold_input(port.incoming.size() >= station.input_room());
+  port.hold_input(port.incoming.size() >= open_room(station));
 }
 
 // Hands over what the port gave and the station could not take yet.
@@ -68,7 +75,10 @@ enum class Io { Ok, HungUp, Failed };
 
 Io read_port(tnc::Station& station, StationPort& port) {
   std::array<std::uint8_t, 4096> buffer{};
-  const std::size_t want = std::min(buffer.size(), station.input_room());
+  // Held off, all it sent before is in flight: the whole room is for it.
+  const std::size_t room = port.holding() ? station.input_room() : open_room(station);
+  const std::size_t want = std::min(buffer.size(), room);
+  if (want == 0) return Io::Ok;
   const ssize_t n = ::read(port.fd(), buffer.data(), want);
   if (n > 0) {
     port.incoming.insert(port.incoming.end(), buffer.begin(), buffer.begin() + n);

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     tnc::StationConfig& c = configs[i];
     c.mycall = i == 0 ? o.call : o.call2;
     c.guard_time = tnc::millis(o.guard_ms);
+    c.send_buffer += tncsim::kInFlightRoom;
     c.robot.enabled = !o.no_robot;
     c.robot.call = o.robot_call;
     c.robot.idle_timeout = tnc::seconds(o.robot_idle_s);
