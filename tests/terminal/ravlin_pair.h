@@ -125,8 +125,8 @@ class RavlinPair {
   }
 
   // ESC clears a terminal's receive window: what comes next is new. Done
-  // once the window shows it blank, as a key typed before would be read
-  // with the ESC as one Alt key; a window blank already needs no ESC.
+  // once the window shows blank, for a key typed sooner could be read with
+  // the ESC as one Alt key; a window blank already needs no ESC.
   void Clear(RavlinInPty& p) {
     const auto blank = [&p] {
       for (int r = 0; r < kReceiveRows; ++r) {

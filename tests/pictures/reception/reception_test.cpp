@@ -283,7 +283,7 @@ TEST_F(Reception, EscDuringABurstLeavesNoneOfItForTheTerminal) {
   // Both on the timeline, so the key comes while the burst is being collected
   // whichever thread runs first.
   const pc::Micros start = pc().clock().now();
-  pc().clock().schedule(start + 500'000, [&] { line.push(burst); });
+  pc().clock().schedule(start + 500'000, [this, burst] { line.push(burst); });
   pc().key_at(start + 1'000'000, pc::key::kEsc);
   ASSERT_TRUE(pc().run_for(3'000'000));
   EXPECT_EQ(line.sent(), "\x03") << "the TNC back to command mode";
