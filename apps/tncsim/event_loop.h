@@ -19,6 +19,11 @@ namespace tncsim {
 // out of transparent mode, which would then not count).
 inline constexpr std::size_t kInFlightRoom = 1024;
 
+// SIGINT and SIGTERM end the loop, at its start when they came before: in
+// place before the ports are announced, a stop right after ends it in good
+// order too (an existing port's settings back, its lock gone).
+void install_stop_signals();
+
 // Until SIGINT or SIGTERM (0), a port that hangs up (0: the program at its
 // other end has gone) or one that fails (1); returns the exit code.
 // wake_fd: an eventfd that another thread writes when the simulator has

@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
 
   // A crash still puts an existing port's settings back and removes its lock.
   host::install_fatal_handlers();
+  tncsim::install_stop_signals();
   host::serial::set_notice_sink([](const std::string& line) { std::fprintf(stderr, "tncsim: %s\n", line.c_str()); });
 
   std::shared_ptr<tnc::PictureSource> pictures;
