@@ -1,35 +1,14 @@
 #include "tnc/callsign.h"
 
+#include "tnc/ax25/frame.h"
 #include "tnc/text.h"
 
 namespace tnc {
 
-namespace {
-constexpr std::size_t kMaxDigipeaters = 8;
-
-bool is_alnum(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-}  // namespace
-
+// A call by AX.25's rules, kept as written but in upper case.
 std::optional<std::string> normalise_call(std::string_view text) {
-  std::string call = to_upper(text);
-  const std::size_t dash = call.find('-');
-  const std::string_view base = std::string_view(call).substr(0, dash);
-  if (base.empty() || base.size() > 6) return std::nullopt;
-  for (char c : base) {
-    if (!is_alnum(c)) return std::nullopt;
-  }
-  if (dash == std::string::npos) return call;
-  const std::string_view ssid = std::string_view(call).substr(dash + 1);
-  if (ssid.empty() || ssid.size() > 2) return std::nullopt;
-  int value = 0;
-  for (char c : ssid) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > 15) return std::nullopt;
-  return call;
+  if (!ax25::parse_call(text)) return std::nullopt;
+  return to_upper(text);
 }
 
 std::string_view base_call(std::string_view call) { return call.substr(0, call.find('-')); }
@@ -44,7 +23,7 @@ std::optional<ConnectTarget> parse_connect_target(std::string_view args) {
   if (words.size() == 1) return target;
   const std::string keyword = to_upper(words[1]);
   if (keyword != "V" && keyword != "VIA") return std::nullopt;
-  if (words.size() == 2 || words.size() - 2 > kMaxDigipeaters) return std::nullopt;
+  if (words.size() == 2 || words.size() - 2 > ax25::kMaxDigipeaters) return std::nullopt;
   for (std::size_t i = 2; i < words.size(); ++i) {
     auto digi = normalise_call(words[i]);
     if (!digi) return std::nullopt;

@@ -5,8 +5,11 @@
 // frame in ten. The goal: kiss: at least as fast as agw: on a clean
 // channel, and with the errors at least 80% of that.
 //   kiss_goodput [bytes] [bit error rate] [TNC commands]
-// (default 10240, 6e-5; commands for the kiss: stations before they
-// connect, such as "PACLEN 128;MAXFRAME 4")
+// (default 30720, 6e-5; commands for the kiss: stations before they
+// connect, such as "PACLEN 128;MAXFRAME 4"). Direwolf's injected errors
+// fall the same way on every run, so 10 KB meets one pattern of some eight
+// losses and swings by a few per cent with where they fall; 30 KB evens
+// that out.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,7 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using bench_goodput::Timing;
 
-std::size_t bytes = 10 * 1024;
+std::size_t bytes = 30 * 1024;
 std::string errors = "6e-5";
 std::vector<std::string> commands;
 

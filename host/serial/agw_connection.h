@@ -1,6 +1,6 @@
 #pragma once
 // The TCP connection to a software TNC's AGW port, on a thread of its own
-// (a StreamClient): connects, and after a loss reconnects, assembles the
+// (a TncStream): connects, and after a loss reconnects, assembles the
 // frames that arrive and writes the frames handed to it. The machine's side
 // takes what arrived with take() after its waker was called.
 #include <cstdint>
@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "host/serial/agw_protocol.h"
-#include "host/serial/stream_client.h"
-#include "host/serial/stream_events.h"
+#include "host/serial/tnc_stream.h"
 
 namespace host::serial::agw {
 
@@ -21,12 +20,11 @@ struct Endpoint {
   ReconnectPause::Timing reconnect;
 };
 
-using Event = StreamEvents<Frame>::Event;
+using Event = TncStream<Frame>::Event;
 
 class Connection {
  public:
   Connection(Endpoint endpoint, std::function<void()> wake);
-  ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
@@ -39,14 +37,9 @@ class Connection {
   bool joined() const { return stream_.joined(); }
 
  private:
-  bool received(std::span<const std::uint8_t> bytes);
-  void push(Event event);
-
   Endpoint endpoint_;
-  std::function<void()> wake_;
-  Decoder decoder_;  // the client's thread
-  StreamEvents<Frame> events_;  // data frames weigh their bytes
-  StreamClient stream_;  // last: its thread calls into the members above
+  Decoder decoder_;          // the client's thread
+  TncStream<Frame> stream_;  // data frames weigh their bytes; last: its thread uses the above
 };
 
 }  // namespace host::serial::agw

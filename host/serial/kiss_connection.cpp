@@ -4,10 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <limits>
 
-#include "host/serial/tcp_client.h"
 #include "host/serial/termios_map.h"
 
 namespace host::serial::kiss {
@@ -16,7 +14,6 @@ namespace {
 
 // The TNC is not read while this many received frames wait for the station.
 constexpr std::size_t kMaxWaitingFrames = 64;
-constexpr std::chrono::milliseconds kConnectTimeout{5000};
 
 // Raw 8N1 at the speed, no kernel flow control, the modem lines up: what a
 // KISS TNC on a serial line expects.
@@ -39,29 +36,26 @@ std::string Endpoint::text() const {
 
 Connection::Connection(Endpoint endpoint, std::function<void()> wake)
     : endpoint_(std::move(endpoint)),
-      wake_(std::move(wake)),
       decoder_(endpoint_.channel),
-      events_(kMaxWaitingFrames),
-      stream_(endpoint_.name + ": KISS TNC " + endpoint_.text(),
+      stream_(endpoint_.name + ": KISS TNC " + endpoint_.text(), kMaxWaitingFrames, std::move(wake),
               {.open = [this](std::string& error) { return open(error); },
-               .joined =
+               .reset =
                    [this](bool joined) {
                      if (!joined) tty_.close();
                      decoder_.reset();
-                     push({joined ? Event::Joined : Event::Lost, {}, 0});
                    },
-               .received = [this](std::span<const std::uint8_t> bytes) { return received(bytes); },
-               .wants_input = [this] { return events_.wants_more(); }},
+               .decode =
+                   [this](std::span<const std::uint8_t> bytes) {
+                     decoder_.feed(bytes);
+                     while (auto frame = decoder_.next()) stream_.deliver(std::move(*frame), 1);
+                     return true;  // KISS finds its step again at the next FEND
+                   }},
               endpoint_.reconnect) {
   stream_.start();
 }
 
-Connection::~Connection() { stream_.stop(); }
-
 int Connection::open(std::string& error) {
-  if (endpoint_.device.empty()) {
-    return connect_tcp({endpoint_.host, endpoint_.port}, kConnectTimeout, [this] { return stream_.stopping(); }, error);
-  }
+  if (endpoint_.device.empty()) return stream_.connect_tcp({endpoint_.host, endpoint_.port}, error);
   const int fd = tty_.open({endpoint_.name, endpoint_.device, endpoint_.lock_dir}, error);
   if (fd >= 0) set_line(fd, endpoint_.baud);
   return fd;
@@ -75,27 +69,6 @@ void Connection::send_parameter(Command command, std::uint8_t value) {
   stream_.write(encode_parameter(endpoint_.channel, command, value));
 }
 
-bool Connection::received(std::span<const std::uint8_t> bytes) {
-  decoder_.feed(bytes);
-  bool any = false;
-  while (auto frame = decoder_.next()) {
-    events_.push({Event::Received, std::move(*frame), 1});
-    any = true;
-  }
-  if (any) wake_();
-  return true;  // KISS finds its step again at the next FEND
-}
-
-void Connection::push(Event event) {
-  events_.push(std::move(event));
-  wake_();
-}
-
-std::vector<Event> Connection::take() {
-  bool resumed = false;
-  std::vector<Event> out = events_.take(std::numeric_limits<std::size_t>::max(), resumed);
-  if (resumed) stream_.resume();
-  return out;
-}
+std::vector<Event> Connection::take() { return stream_.take(std::numeric_limits<std::size_t>::max()); }
 
 }  // namespace host::serial::kiss

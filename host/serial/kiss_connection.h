@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "host/serial/kiss_protocol.h"
-#include "host/serial/stream_client.h"
-#include "host/serial/stream_events.h"
+#include "host/serial/tnc_stream.h"
 #include "host/serial/tty.h"
 
 namespace host::serial::kiss {
@@ -32,12 +31,11 @@ struct Endpoint {
 };
 
 // Received: one AX.25 frame.
-using Event = StreamEvents<std::vector<std::uint8_t>>::Event;
+using Event = TncStream<std::vector<std::uint8_t>>::Event;
 
 class Connection {
  public:
   Connection(Endpoint endpoint, std::function<void()> wake);
-  ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
@@ -50,16 +48,11 @@ class Connection {
 
  private:
   int open(std::string& error);
-  bool received(std::span<const std::uint8_t> bytes);
-  void push(Event event);
 
   Endpoint endpoint_;
-  std::function<void()> wake_;
-  Tty tty_;  // the client's thread, while a device is open
-
-  Decoder decoder_;  // the client's thread
-  StreamEvents<std::vector<std::uint8_t>> events_;  // frames weigh one each
-  StreamClient stream_;  // last: its thread calls into the members above
+  Tty tty_;                                      // the client's thread, while a device is open
+  Decoder decoder_;                              // the client's thread
+  TncStream<std::vector<std::uint8_t>> stream_;  // frames weigh one each; last: its thread uses the above
 };
 
 }  // namespace host::serial::kiss

@@ -35,6 +35,7 @@ class DirewolfPair {
     std::string dir = (std::filesystem::temp_directory_path() / "dwpair-XXXXXX").string();
     if (::mkdtemp(dir.data()) == nullptr) return;
     dir_ = dir;
+    if (std::getenv("DWPAIR_KEEP") != nullptr) std::fprintf(stderr, "Direwolf logs in %s\n", dir_.c_str());
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     std::vector<std::string> args{"python3", DIREWOLF_PAIR, dir, "QX1AAA", "QX2BBB"};
@@ -84,8 +85,9 @@ class DirewolfPair {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    // DWPAIR_KEEP leaves the Direwolfs' logs (every frame, timed) for a look.
     std::error_code ignored;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    if (!dir_.empty() && std::getenv("DWPAIR_KEEP") == nullptr) std::filesystem::remove_all(dir_, ignored);
   }
   bool ready() const { return port_a_ > 0 && port_b_ > 0; }
   // The option that puts COM port com on one side's KISS TCP port.

@@ -86,7 +86,7 @@ class Station:
 
     def start(self):
         env = dict(os.environ, HOME=self.home)
-        args = ["direwolf", "-c", self.conf, "-t", "0", "-q", "hd"]
+        args = ["direwolf", "-c", self.conf, "-t", "0", "-q", "hd", "-T", "%T"]
         if self.pty:
             args.append("-p")
         if self.errors:
@@ -129,8 +129,12 @@ class Station:
 class Relay:
     """Audio of each station's FIFO to the other's UDP port, at the audio rate."""
 
-    def __init__(self, a, b):
+    def __init__(self, a, b, log_path):
         self.pairs = [(a, b), (b, a)]
+        # When each station's transmissions begin and end on the air, for a
+        # look at the dead time between them.
+        self.log = open(log_path, "w", buffering=1)
+        self.on_air = {a.name: False, b.name: False}
         self.queues = {a.name: collections.deque(), b.name: collections.deque()}
         self.readers = {}
         self.holders = []
@@ -163,6 +167,9 @@ class Relay:
                 buf = pending[src.name]
                 chunk = bytes(buf[:SLICE_BYTES])
                 del buf[:SLICE_BYTES]
+                if bool(chunk) != self.on_air[src.name]:
+                    self.on_air[src.name] = bool(chunk)
+                    self.log.write("%.2f %s %s\n" % (sent * SLICE / RATE, src.name, "on" if chunk else "off"))
                 if len(chunk) < SLICE_BYTES:
                     chunk += bytes(SLICE_BYTES - len(chunk))
                 self.sock.sendto(chunk, ("127.0.0.1", dst.udp))
@@ -182,7 +189,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     a = Station(work, "A", opts.call_a, "A" in opts.kiss, opts.pty, opts.errors)
     b = Station(work, "B", opts.call_b, "B" in opts.kiss, False, opts.errors)
-    relay = Relay(a, b)  # first: Direwolf blocks opening its FIFO until a reader exists
+    relay = Relay(a, b, os.path.join(work, "air.log"))  # first: Direwolf blocks opening its FIFO until a reader exists
     thread = threading.Thread(target=relay.run, daemon=True)
     thread.start()
     done = threading.Event()

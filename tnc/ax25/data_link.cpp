@@ -156,7 +156,7 @@ bool DataLink::take_frame(std::vector<std::uint8_t>& frame, Micros now) {
   Frame next;
   if (!s.next(next)) return false;
   frame = encode(next);
-  s.went_out(next, frame.size());
+  s.went_out(next, frame);
   ++s.counters.frames_out;
   return true;
 }

@@ -61,6 +61,7 @@ struct LinkCounters {
   std::uint64_t invalid = 0;    // decoded, but against the rules where the link stands
   std::uint64_t frmr_sent = 0, frmr_received = 0;
   std::uint64_t rej_sent = 0, retransmitted = 0;
+  std::uint64_t timeouts = 0;  // T1 ran out while linked
 };
 
 class DataLink {

@@ -91,7 +91,7 @@ void DataLink::State::from_stranger(const Frame& f) {
 void DataLink::State::while_calling(const Frame& f) {
   switch (f.kind) {
     case Kind::UA:
-      if (tries == 1) round_trip.sample(std::max<Micros>(now - enquiry_air_end, 0));
+      if (tries == 1) round_trip.first_guess(std::max<Micros>(now - enquiry_air_end, 0));
       connected();
       return;
     case Kind::SABM:  // both called at once
@@ -242,18 +242,26 @@ void DataLink::State::supervisory(const Frame& f) {
     t1 = peer_busy ? after(now, round_trip.timeout(1)) : kNever;
     return;
   }
-  acknowledged(f.nr);
-  if (f.kind == Kind::REJ && !timer_recovery) {
-    if (!window.resent_in_flight(now)) {  // else the peer rejects what it has not heard yet
+  const bool answers_poll_on_newest = acknowledged(f.nr);
+  // The answer to the last poll of our transmission says all the peer took
+  // of it: what followed N(R) is lost, and no reject comes after. An answer
+  // that takes up to a frame which polled may be that frame's, with the
+  // answer to a later poll still to come.
+  const bool last_answer = !(answers_poll_on_newest && window.poll_in_flight());
+  const bool final_answer = !command && f.poll_final && !timer_recovery && window.outstanding() > 0 &&
+                            air_free <= now && last_answer;
+  if ((f.kind == Kind::REJ || final_answer) && !timer_recovery) {
+    if (!peer_busy && !window.oldest_in_flight(now)) {  // else the peer rejects what it has not heard yet
       copy_lost();
       window.go_back();
     }
   } else if (window.outstanding() > 0 && !timer_recovery) {
     hold_until = after(now, airtime(encoded_size(f), link.air_bit_rate) + kLag);
-    // Answered after all of it had gone: the rest is lost, unless a reject follows.
-    if (!peer_busy && window.newest().air_end <= now) {
+    // Answered after all of it had gone: the rest is lost, and goes again
+    // once a reject that may follow would have come.
+    if (!peer_busy && air_free <= now && last_answer) {
       copy_lost();
-      t1 = hold_until;
+      window.go_back();
     }
   }
   if (command && f.poll_final) {
@@ -278,9 +286,9 @@ void DataLink::State::copy_lost() {
   oldest.judged = true;
 }
 
-void DataLink::State::acknowledged(std::uint8_t nr) {
+bool DataLink::State::acknowledged(std::uint8_t nr) {
   const std::vector<SendWindow::Sent> acked = take_off(nr);
-  if (acked.empty() || timer_recovery) return;
+  if (acked.empty() || timer_recovery) return !acked.empty() && acked.back().polled;
   // Only the last frame sent times the round trip: an earlier one waited
   // for those after it.
   const SendWindow::Sent& newest = acked.back();
@@ -292,6 +300,7 @@ void DataLink::State::acknowledged(std::uint8_t nr) {
   } else {
     t1 = peer_busy ? after(now, round_trip.timeout(1)) : kNever;
   }
+  return newest.polled;
 }
 
 }  // namespace tnc::ax25

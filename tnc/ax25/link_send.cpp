@@ -11,11 +11,16 @@ Micros DataLink::State::busy_change_time() const {
 Micros DataLink::State::i_frame_time() const {
   if (!linked_and_talking() || timer_recovery || peer_busy) return kNever;
   const Micros ready = std::max(now, hold_until);
-  if (window.resending()) return ready;
   const SendPlan::Choice plan_now = planned();
-  if (window.waiting() == 0 || window.outstanding() >= static_cast<std::size_t>(plan_now.window)) return kNever;
-  if (window.waiting() >= plan_now.paclen || disconnect_wanted) return ready;
-  // A short frame waits while the transmitter is busy, so more can join it.
+  // The plan's window holds for frames sent again too: what follows a lost
+  // frame is lost with it, however often it goes.
+  if (window.in_flight() >= static_cast<std::size_t>(plan_now.window)) return kNever;
+  if (window.resending()) return ready;
+  if (window.waiting() == 0) return kNever;
+  if (window.waiting() > plan_now.paclen || disconnect_wanted) return ready;
+  // The last frame of what waits holds on while the transmitter is busy:
+  // more can join it, and the frame that ends the transmission asks for
+  // the answer.
   return std::max(ready, air_free);
 }
 
@@ -102,6 +107,10 @@ bool DataLink::State::next(Frame& out) {
   }
   if (i_frame_time() <= now) {
     out = i_frame(false);
+    // The last frame before an answer is needed asks for it at once: a peer
+    // that rejected a frame and lost it again would keep silent until T1.
+    out.poll_final = window.in_flight() >= static_cast<std::size_t>(planned().window) ||
+                     (!window.resending() && window.waiting() == 0);
     return true;
   }
   if (ack_time() <= now) {
@@ -116,22 +125,26 @@ bool DataLink::State::next(Frame& out) {
   return false;
 }
 
-void DataLink::State::went_out(const Frame& f, std::size_t bytes) {
-  air_free = after(std::max(now, air_free), airtime(bytes, link.air_bit_rate));
+void DataLink::State::went_out(const Frame& f, std::span<const std::uint8_t> bytes) {
+  const Micros air = airtime(bytes, link.air_bit_rate);
+  air_free = after(std::max(now, air_free), air);
   if (f.kind == Kind::I || is_supervisory(f.kind)) ack.sent(f.nr);
   if (is_supervisory(f.kind)) told_busy = f.kind == Kind::RNR;
   if (f.kind == Kind::FRMR) ++counters.frmr_sent;
   if (f.kind == Kind::I) {
     window.last_sent().air_end = air_free;
-    window.last_sent().bytes = bytes;
+    window.last_sent().bytes = bytes.size();
+    window.last_sent().polled = f.poll_final;
   }
   const bool polls = (f.kind == Kind::I || is_supervisory(f.kind)) && f.role == Role::Command && f.poll_final;
-  if (polls || f.kind == Kind::SABM || f.kind == Kind::DISC || f.kind == Kind::FRMR) {
+  if ((polls && timer_recovery) || f.kind == Kind::SABM || f.kind == Kind::DISC || f.kind == Kind::FRMR) {
     enquiry_air_end = air_free;
     t1 = after(air_free, round_trip.timeout(tries));
   } else if (f.kind == Kind::I) {
-    // The peer may wait for another frame before it acknowledges.
-    t1 = after(air_free, airtime(bytes, link.air_bit_rate) + round_trip.timeout(1));
+    // A peer not polled may wait for another frame before it acknowledges;
+    // one polled answers at once, but a T1 that runs out before the answer
+    // costs a frame sent again for nothing.
+    t1 = after(air_free, air + round_trip.timeout(1));
   }
 }
 

@@ -134,6 +134,7 @@ void DataLink::State::on_t1() {
       queue_remote(phase == Phase::Calling ? Kind::SABM : Kind::DISC, Role::Command, true);
       return;
     case Phase::Linked:
+      ++counters.timeouts;
       if (frame_reject && !out_of_tries) {
         ++tries;
         queue(frmr);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,9 @@ struct DataLink::State {
   void while_linked(const Frame& f);
   void information(const Frame& f);
   void supervisory(const Frame& f);
-  // N(R) from the peer: what it has taken.
-  void acknowledged(std::uint8_t nr);
+  // N(R) from the peer: what it has taken. True when the newest frame it
+  // acknowledges asked for an answer.
+  bool acknowledged(std::uint8_t nr);
   // The frames before N(R) off the window, oldest first; what their last
   // copies tell the plan.
   std::vector<SendWindow::Sent> take_off(std::uint8_t nr);
@@ -130,8 +132,8 @@ struct DataLink::State {
   Frame i_frame(bool poll);
   // The frame take_frame() hands out next, if one is due.
   bool next(Frame& out);
-  // What going out means for the link; `bytes` is the frame's size.
-  void went_out(const Frame& f, std::size_t bytes);
+  // What going out means for the link; `bytes` is the frame as encoded.
+  void went_out(const Frame& f, std::span<const std::uint8_t> bytes);
 };
 
 }  // namespace tnc::ax25

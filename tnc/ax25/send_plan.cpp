@@ -13,7 +13,7 @@ namespace {
 // couple that arrived, so one early loss does not shrink everything.
 constexpr int kMemory = 32;
 constexpr int kPrior = 2;
-constexpr int kEnough = 4;  // copies seen before the plan changes anything
+constexpr int kEnough = 2;  // copies seen before the plan changes anything
 
 }  // namespace
 

@@ -33,6 +33,11 @@ SendWindow::Sent& SendWindow::send(std::size_t paclen) {
   return sent;
 }
 
+bool SendWindow::poll_in_flight() const {
+  return std::any_of(frames_.begin(), frames_.begin() + static_cast<std::ptrdiff_t>(next_),
+                     [](const Sent& s) { return s.polled; });
+}
+
 void SendWindow::go_back() {
   for (std::size_t i = 1; i < next_; ++i) frames_[i].judged = true;
   next_ = 0;

@@ -22,6 +22,7 @@ class SendWindow {
     std::size_t bytes = 0;  // the whole frame's
     int copies = 0;
     bool judged = false;    // what became of its last copy is known
+    bool polled = false;    // its last copy asked for an answer at once
   };
 
   std::size_t waiting() const { return waiting_.size(); }
@@ -33,6 +34,10 @@ class SendWindow {
   std::size_t outstanding() const { return frames_.size(); }
   // Frames that go again before anything new.
   bool resending() const { return next_ < frames_.size(); }
+  // Frames from V(A) to V(S): those sent since V(A) last went.
+  std::size_t in_flight() const { return next_; }
+  // One of them asked for an answer at once.
+  bool poll_in_flight() const;
 
   // An N(R) from the peer may acknowledge any frame that went out.
   bool valid_nr(std::uint8_t nr) const { return static_cast<std::size_t>((nr - va_) & 7) <= frames_.size(); }
@@ -40,10 +45,9 @@ class SendWindow {
   std::vector<Sent> acknowledge(std::uint8_t nr);
   // From V(A) again; what became of the copies after V(A) stays unknown.
   void go_back();
-  // V(A) went again and has not left the transmitter by `now`.
-  bool resent_in_flight(Micros now) const {
-    return !frames_.empty() && (next_ == 0 || (frames_[0].copies > 1 && frames_[0].air_end > now));
-  }
+  // V(A) is about to go again, or its last copy has not left the transmitter
+  // by `now`: whatever the peer says of V(A) now, it said of an older copy.
+  bool oldest_in_flight(Micros now) const { return !frames_.empty() && (next_ == 0 || frames_[0].air_end > now); }
 
   // The next frame to go, V(S): a copy, else a new one of up to `paclen`
   // bytes. The caller checks there is something and room.

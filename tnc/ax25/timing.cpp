@@ -13,12 +13,30 @@ constexpr Micros kMinSmoothed = millis(250);
 constexpr Micros kMaxSmoothed = seconds(30);
 constexpr Micros kMaxTimeout = seconds(60);
 
+Micros bits_time(std::int64_t bits, std::int64_t bit_rate) {
+  return bit_rate <= 0 ? 0 : (bits * kSecond + bit_rate - 1) / bit_rate;
+}
+
 }  // namespace
 
 Micros airtime(std::size_t bytes, std::int64_t bit_rate) {
-  if (bit_rate <= 0) return 0;
-  const auto bits = static_cast<std::int64_t>((bytes + kFramingBytes) * 8);
-  return (bits * kSecond + bit_rate - 1) / bit_rate;
+  return bits_time(static_cast<std::int64_t>((bytes + kFramingBytes) * 8), bit_rate);
+}
+
+Micros airtime(std::span<const std::uint8_t> frame, std::int64_t bit_rate) {
+  std::int64_t stuffed = 0;
+  int ones = 0;
+  for (const std::uint8_t byte : frame) {
+    for (int bit = 0; bit < 8; ++bit) {  // least significant first, as sent
+      if ((byte >> bit & 1) == 0) {
+        ones = 0;
+      } else if (++ones == 5) {
+        ++stuffed;
+        ones = 0;
+      }
+    }
+  }
+  return bits_time(static_cast<std::int64_t>((frame.size() + kFramingBytes) * 8) + stuffed, bit_rate);
 }
 
 void RoundTrip::reset(Micros frack, std::size_t digipeaters) {
@@ -39,6 +57,11 @@ void RoundTrip::sample(Micros measured) {
   const Micros deviation = measured > smoothed_ ? measured - smoothed_ : smoothed_ - measured;
   spread_ = (3 * spread_ + deviation) / 4;
   smoothed_ = std::clamp((7 * smoothed_ + measured) / 8, kMinSmoothed, kMaxSmoothed);
+}
+
+void RoundTrip::first_guess(Micros measured) {
+  sample(measured);
+  measured_ = false;
 }
 
 Micros RoundTrip::timeout(int tries) const {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "tnc/time.h"
 
@@ -15,6 +16,9 @@ constexpr Micros after(Micros t, Micros d) { return t >= kNever - d ? kNever : t
 // Time a raw frame of `bytes` takes at `bit_rate` with its FCS and flags;
 // 0 when the bit rate is not known.
 Micros airtime(std::size_t bytes, std::int64_t bit_rate);
+// The same for a frame whose bytes are known, with the zero that HDLC
+// stuffs after five ones in a row: data full of 0xFF is a fifth longer.
+Micros airtime(std::span<const std::uint8_t> frame, std::int64_t bit_rate);
 
 class RoundTrip {
  public:
@@ -22,6 +26,10 @@ class RoundTrip {
   void reset(Micros frack, std::size_t digipeaters);
   // A round trip measured on a frame that went once.
   void sample(Micros measured);
+  // One measured while the link was set up: the first frames through a TNC
+  // and its peer often take longer (a sound card opened, a channel sensed),
+  // so the first sample on data replaces it.
+  void first_guess(Micros measured);
   Micros smoothed() const { return smoothed_; }
   // T1 for the `tries`-th try of a frame (1 the first): the smoothed round
   // trip and room for its spread (at least as much again), doubled from the

@@ -210,7 +210,7 @@ TEST_F(AgwModem, OutstandingFramesHoldTheProgramOff) {
   // A window's worth of frames goes to the software TNC, no more.
   constexpr int kWindow = 7;
   ASSERT_TRUE(m.until([&] { return server.count('D') >= kWindow; }));
-  m.until([] { return false; }, 200ms);
+  m.run_for(200ms);
   EXPECT_EQ(server.count('D'), kWindow);
   // The air catches up: the rest flows.
   for (int i = 0; i < kWindow; ++i) {

@@ -16,10 +16,8 @@
 
 #include "host/serial/device_line.h"
 #include "host/signals.h"
-#include "pc/uart.h"
 #include "tests/host/serial/host_support.h"
-#include "tests/support/uart_driver.h"
-#include "tests/support/headless.h"
+#include "tests/host/serial/wired_pc.h"
 
 namespace {
 
@@ -39,11 +37,7 @@ std::string slurp(const std::string& path) {
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // The line has programmed the device raw, with error marks (seen from its master).
-bool programmed_raw(int master) {
-  termios t{};
-  tcgetattr(master, &t);
-  return (t.c_iflag & PARMRK) != 0;
-}
+bool programmed_raw(int master) { return (serial_test::termios_of(master).c_iflag & PARMRK) != 0; }
 
 // A by-id style link to a pty slave that stands in for a USB adapter; the
 // test holds the pty's master, the adapter's far side.
@@ -137,9 +131,7 @@ TEST_F(DeviceFixture, LockFileRemovedOnAFatalSignal) {
 }
 
 // The device line behind COM1 of a headless PC.
-struct WiredDevice : DeviceFixture {
-  headless::HeadlessPc pc;
-  pc::SerialPorts ports{pc.machine()};
+struct WiredDevice : DeviceFixture, serial_test::WiredPc {
   std::unique_ptr<DeviceLine> line;
 
   void SetUp() override {
@@ -147,29 +139,15 @@ struct WiredDevice : DeviceFixture {
     std::string error;
     line = open_line(error);
     ASSERT_TRUE(line) << error;
-    ports.com(1).connect(line.get());
+    wire(line.get());
   }
-  void TearDown() override {
-    if (started) {
-      pc.machine().request_exit(0);  // a test that failed half-way leaves its program waiting
-      pc.join(10s);
-    }
-    ports.com(1).connect(nullptr);
-  }
-  bool started = false;  // a program ran (and must be joined)
+  void TearDown() override { unwire(); }
 };
 
 TEST_F(WiredDevice, EveryByteValueCrossesTheErrorMarks) {
-  std::string all;
-  for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+  const std::string all = serial_test::every_byte_value();
   std::string got;
-  started = true;
-  pc.start([&] {
-    serial_test::open_port({});
-    serial_test::wait_received(all.size());
-    got = handler_log().received;
-    return 0;
-  });
+  run(serial_test::receiving(all.size(), got));
   // Written once the slave is raw, as the device would be.
   ASSERT_TRUE(eventually([&] { return programmed_raw(device->master); }));
   ASSERT_EQ(write(device->master, all.data(), all.size()), 256);
@@ -183,8 +161,7 @@ TEST_F(WiredDevice, ADeviceThatTakesNothingForAWhileGetsEveryByteInOrder) {
   // again when it has room.
   constexpr std::size_t kTotal = 200 * 1024;  // far more than the pty holds
   const std::string data = serial_test::byte_pattern(kTotal);
-  started = true;
-  pc.start([&] {
+  run([&] {
     serial_test::open_port({});
     serial_test::send_polled(data);
     return 0;
@@ -204,8 +181,7 @@ TEST_F(WiredDevice, RtsDroppedAndRaisedMidStreamLosesNothing) {
   const std::string data = serial_test::byte_pattern(kTotal);
   std::string got;
   bool grew_while_low = false;
-  started = true;
-  pc.start([&] {
+  run([&] {
     serial_test::open_port({});
     auto& pc = pc::this_pc();
     const std::uint16_t mcr = serial_test::port_base() + 4;
@@ -241,8 +217,7 @@ TEST_F(WiredDevice, TheTransmitterEmptiesAfterEachByteForTheDevice) {
   // Each byte is sent once the line has settled (its I/O thread asleep), so
   // it leaves from the program's thread; the transmitter must still empty.
   std::atomic<int> sent{0}, go{0};
-  started = true;
-  pc.start([&] {
+  run([&] {
     auto& m = pc::this_pc();
     serial_test::open_port({});
     const std::uint16_t status = serial_test::port_base() + pc::uart_reg::kLineStatus;
@@ -268,8 +243,7 @@ TEST_F(WiredDevice, RemovedDeviceActsAsNothingUntilItComesBack) {
   std::atomic<int> stage{0};
   std::string got;
   std::uint8_t msr_gone = 0xFF;
-  started = true;
-  pc.start([&] {
+  run([&] {
     auto& m = pc::this_pc();
     serial_test::open_port({.divisor = 24, .line_control = 0x07});  // 4800, two stop bits
     serial_test::wait_received(3);
@@ -307,8 +281,7 @@ TEST_F(WiredDevice, RemovedDeviceActsAsNothingUntilItComesBack) {
   EXPECT_EQ(line->device(), back->slave);
   EXPECT_TRUE(exists(lock_path(back->slave)));
   ASSERT_TRUE(eventually([&] {
-    termios t{};
-    tcgetattr(back->master, &t);
+    const termios t = serial_test::termios_of(back->master);
     return programmed_raw(back->master) && cfgetospeed(&t) == B4800 && (t.c_cflag & CSTOPB);
   }));
   ASSERT_EQ(write(back->master, "two", 3), 3);

@@ -38,19 +38,25 @@ host::serial::KissTarget Target(const std::string& port, const std::string& call
 
 class KissModem : public ::testing::Test {
  protected:
-  // A station on the air, in the order they reach the server (0, 1, ...).
-  ModemDriver& Station(const std::string& call) {
+  // A station on the air, in the order they reach the server (0, 1, ...),
+  // its link set by the commands.
+  ModemDriver& Station(const std::string& call, std::initializer_list<std::string_view> commands = {}) {
     const int before = air.clients();
     stations.push_back(std::make_unique<ModemDriver>(host::serial::make_kiss_modem(Target(air.port(), call)), wakeup));
     EXPECT_TRUE(serial_test::eventually([&] { return air.clients() > before; }));
+    for (std::string_view command : commands) stations.back()->type(std::string(command) + "\r");
     return *stations.back();
   }
   // Steps every station until pred holds.
   template <typename Pred>
   bool Until(Pred pred, std::chrono::milliseconds timeout = 10s) {
+    return stations.front()->until(pred, timeout, Others());
+  }
+  void RunFor(std::chrono::milliseconds span) { stations.front()->run_for(span, Others()); }
+  std::vector<ModemDriver*> Others() {
     std::vector<ModemDriver*> others;
     for (std::size_t i = 1; i < stations.size(); ++i) others.push_back(stations[i].get());
-    return stations.front()->until(pred, timeout, others);
+    return others;
   }
   bool Shows(ModemDriver& m, const std::string& text, std::chrono::milliseconds timeout = 10s) {
     return Until([&] { return m.output.find(text) != std::string::npos; }, timeout);
@@ -157,7 +163,7 @@ TEST_F(KissModem, AReceiverThatDoesNotReadHoldsTheSenderOffAndNothingIsLost) {
     typed += a.type(std::string_view(data).substr(typed, 256));
     return a.raw().input_room() == 0;
   }));
-  Until([] { return false; }, 500ms);
+  RunFor(500ms);
   const std::size_t held = typed;
   EXPECT_LT(held, 48u * 1024);  // CTS fell long before all was typed
   EXPECT_EQ(a.raw().input_room(), 0u);
@@ -170,10 +176,8 @@ TEST_F(KissModem, AReceiverThatDoesNotReadHoldsTheSenderOffAndNothingIsLost) {
 }
 
 TEST_F(KissModem, APeerThatVanishesEndsTheLinkAfterItsRetries) {
-  ModemDriver& a = Station("QX1AAA");
+  ModemDriver& a = Station("QX1AAA", {"RETRY 3", "FRACK 1"});
   ModemDriver& b = Station("QX2BBB");
-  a.type("RETRY 3\r");
-  a.type("FRACK 1\r");
   ASSERT_NO_FATAL_FAILURE(Connect(a, b));
   air.set_deaf(1, true);
   const std::size_t before = air.frames_by(0).size();
@@ -192,7 +196,7 @@ TEST_F(KissModem, APeerThatVanishesEndsTheLinkAfterItsRetries) {
 TEST_F(KissModem, KissParametersGoToTheTncOnceSetAndAgainAfterItRestarts) {
   ModemDriver& a = Station("QX1AAA");
   ModemDriver& b = Station("QX2BBB");
-  Until([] { return false; }, 200ms);
+  RunFor(200ms);
   EXPECT_TRUE(air.sent_by(0).empty());  // the TNC's own settings hold
   a.type("TXDELAY 25\r");
   a.type("PERSIST 128\r");
@@ -219,10 +223,8 @@ TEST_F(KissModem, KissParametersGoToTheTncOnceSetAndAgainAfterItRestarts) {
 }
 
 TEST_F(KissModem, PaclenAndMaxframeShapeWhatGoesOnTheAir) {
-  ModemDriver& a = Station("QX1AAA");
+  ModemDriver& a = Station("QX1AAA", {"PACLEN 32", "MAXFRAME 2"});
   ModemDriver& b = Station("QX2BBB");
-  a.type("PACLEN 32\r");
-  a.type("MAXFRAME 2\r");
   ASSERT_NO_FATAL_FAILURE(Connect(a, b));
   air.set_deaf(1, true);
   const std::size_t before = air.frames_by(0).size();
@@ -230,7 +232,7 @@ TEST_F(KissModem, PaclenAndMaxframeShapeWhatGoesOnTheAir) {
   // Two frames of 32 bytes go out (addresses 14, control, PID), then the
   // window is full until the peer answers.
   EXPECT_TRUE(Until([&] { return air.frames_by(0).size() >= before + 2; }));
-  Until([] { return false; }, 300ms);
+  RunFor(300ms);
   const std::vector<Bytes> frames = air.frames_by(0);
   ASSERT_EQ(frames.size(), before + 2);
   for (std::size_t i = before; i < frames.size(); ++i) EXPECT_EQ(frames[i].size(), 14u + 2 + 32);
@@ -352,7 +354,7 @@ TEST_F(KissSerial, TheChannelPicksTheTncsRadioPortBothWays) {
   EXPECT_EQ(sabm->kind, tnc::ax25::Kind::SABM);
   // An answer heard on another radio port is not for this link.
   SendUa(0);
-  a->until([] { return false; }, 200ms);
+  a->run_for(200ms);
   EXPECT_EQ(a->output.find("CONNECTED"), std::string::npos);
   SendUa(5);
   EXPECT_TRUE(a->shows("*** CONNECTED to QX2BBB"));

@@ -58,6 +58,10 @@ class ModemDriver {
     }
     return false;
   }
+  // Steps for a while with nothing to wait for: what is due meanwhile happens.
+  void run_for(std::chrono::milliseconds span, std::vector<ModemDriver*> others = {}) {
+    until([] { return false; }, span, std::move(others));
+  }
   bool shows(const std::string& text, std::chrono::milliseconds timeout = 5s) {
     return until([&] { return output.find(text) != std::string::npos; }, timeout);
   }

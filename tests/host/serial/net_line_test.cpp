@@ -9,11 +9,9 @@
 #include <thread>
 
 #include "host/serial/net_line.h"
-#include "pc/uart.h"
 #include "tests/host/serial/host_support.h"
 #include "tests/host/serial/ser2net.h"
-#include "tests/support/uart_driver.h"
-#include "tests/support/headless.h"
+#include "tests/host/serial/wired_pc.h"
 
 namespace {
 
@@ -22,8 +20,10 @@ using host::serial::NetEndpoint;
 using host::serial::NetLine;
 using serial_test::eventually;
 using serial_test::handler_log;
+using serial_test::Programmed;
 using serial_test::PtyPair;
 using serial_test::Ser2net;
+using serial_test::termios_of;
 
 struct EndpointCase {
   const char* text;
@@ -73,30 +73,16 @@ TEST(NetEndpoints, AServerThatIsNotThereIsAClearError) {
   EXPECT_NE(error.find("refused"), std::string::npos) << error;
 }
 
-termios device_termios(int master) {
-  termios t{};
-  tcgetattr(master, &t);
-  return t;
-}
-
-bool device_set_to(int master, speed_t speed, bool two_stop) {
-  const termios t = device_termios(master);
-  return cfgetospeed(&t) == speed && ((t.c_cflag & CSTOPB) != 0) == two_stop;
-}
-
 // ser2net in front of the pty, the network line behind COM1 of a headless PC.
-struct NetFixture : ::testing::Test {
+struct NetFixture : ::testing::Test, serial_test::WiredPc {
   std::unique_ptr<PtyPair> device = std::make_unique<PtyPair>();
   std::unique_ptr<Ser2net> server;
-  headless::HeadlessPc pc;
-  pc::SerialPorts ports{pc.machine()};
   std::unique_ptr<NetLine> line;
   serial_test::NoticeLog notices;
-  bool started = false;  // a program ran (and must be joined)
 
   void open(Ser2net::Accepter accepter) {
     ASSERT_FALSE(device->slave.empty());
-    termios raw = device_termios(device->master);
+    termios raw = termios_of(device->master);
     cfmakeraw(&raw);
     tcsetattr(device->master, TCSANOW, &raw);  // no echo before ser2net has it
     server = std::make_unique<Ser2net>(device->slave, accepter);
@@ -107,59 +93,45 @@ struct NetFixture : ::testing::Test {
     // Back for good soon, so that a test sees the return told.
     line = NetLine::open({.name = "COM1", .endpoint = endpoint, .reconnect = {.settled = 200ms}}, error);
     ASSERT_TRUE(line) << error;
-    ports.com(1).connect(line.get());
+    wire(line.get());
   }
   void TearDown() override {
-    if (started) {
-      pc.machine().request_exit(0);  // a test that failed half-way leaves its program waiting
-      pc.join(10s);
-    }
-    ports.com(1).connect(nullptr);
+    unwire();
     line.reset();
     server.reset();
   }
 };
 
-struct Programmed {
-  const char* name;
-  std::uint16_t divisor;
-  std::uint8_t line_control;
-  speed_t speed;
-  bool two_stop;
-};
-void PrintTo(const Programmed& p, std::ostream* os) { *os << p.name; }
+const Programmed k4800TwoStop{"b4800_two_stop", 24, 0x07, B4800, true, false};
 
 class SettingsOverTheNetwork : public NetFixture, public ::testing::WithParamInterface<Programmed> {};
 
 TEST_P(SettingsOverTheNetwork, ReachTheDevice) {
   const Programmed p = GetParam();
   open(Ser2net::Accepter::ComPort);
-  started = true;
-  pc.start([&] {
+  run([&] {
     serial_test::open_port({.divisor = p.divisor, .line_control = p.line_control});
     return 0;
   });
   ASSERT_EQ(pc.join(), 0);
-  EXPECT_TRUE(eventually([&] { return device_set_to(device->master, p.speed, p.two_stop); }));
-  EXPECT_EQ(device_termios(device->master).c_cflag & CSIZE, static_cast<tcflag_t>(CS8));  // what a pty keeps
+  EXPECT_TRUE(eventually([&] { return serial_test::shows_setting(termios_of(device->master), p); }));
+  EXPECT_EQ(termios_of(device->master).c_cflag & CSIZE, static_cast<tcflag_t>(CS8));  // what a pty keeps
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ser2net, SettingsOverTheNetwork,
-    ::testing::Values(Programmed{"b4800_two_stop", 24, 0x07, B4800, true},
-                      Programmed{"b19200_8n1", 6, 0x03, B19200, false},
-                      Programmed{"b1200_7o1", 96, 0x0A, B1200, false}),
+    ::testing::Values(k4800TwoStop,
+                      Programmed{"b19200_8n1", 6, 0x03, B19200, false, false},
+                      Programmed{"b1200_7o1", 96, 0x0A, B1200, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class BytesOverTheNetwork : public NetFixture, public ::testing::WithParamInterface<Ser2net::Accepter> {};
 
 TEST_P(BytesOverTheNetwork, EveryValuePassesBothWays) {
   open(GetParam());
-  std::string all;
-  for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+  const std::string all = serial_test::every_byte_value();
   std::string got;
-  started = true;
-  pc.start([&] {
+  run([&] {
     serial_test::open_port({});
     serial_test::send_polled(all + all);
     serial_test::wait_received(all.size() * 2);
@@ -182,10 +154,9 @@ TEST_F(NetFixture, AKilledServerIsSurvivedAndRejoined) {
   std::atomic<int> stage{0};
   std::string got;
   std::uint8_t msr_gone = 0xFF;
-  started = true;
-  pc.start([&] {
+  run([&] {
     auto& m = pc::this_pc();
-    serial_test::open_port({.divisor = 24, .line_control = 0x07});  // 4800, two stop bits
+    serial_test::open_port({.divisor = k4800TwoStop.divisor, .line_control = k4800TwoStop.line_control});
     serial_test::wait_received(3);
     serial_test::send_polled("ONE");
     stage = 1;
@@ -200,7 +171,7 @@ TEST_F(NetFixture, AKilledServerIsSurvivedAndRejoined) {
     return 0;
   });
 
-  ASSERT_TRUE(eventually([&] { return device_set_to(device->master, B4800, true); }));
+  ASSERT_TRUE(eventually([&] { return serial_test::shows_setting(termios_of(device->master), k4800TwoStop); }));
   ASSERT_EQ(write(device->master, "one", 3), 3);
   EXPECT_EQ(serial_test::read_exactly(device->master, 3), "ONE");
   ASSERT_TRUE(eventually([&] { return stage == 1; }));
@@ -208,7 +179,7 @@ TEST_F(NetFixture, AKilledServerIsSurvivedAndRejoined) {
   server->kill_now();
   ASSERT_TRUE(eventually([&] { return !line->present(); }));
   // The device forgets; the line must set it up again.
-  termios t = device_termios(device->master);
+  termios t = termios_of(device->master);
   cfsetospeed(&t, B9600);
   cfsetispeed(&t, B9600);
   t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);
@@ -219,7 +190,7 @@ TEST_F(NetFixture, AKilledServerIsSurvivedAndRejoined) {
 
   ASSERT_TRUE(server->start());
   ASSERT_TRUE(eventually([&] { return line->present(); }, 15s));
-  ASSERT_TRUE(eventually([&] { return device_set_to(device->master, B4800, true); }));
+  ASSERT_TRUE(eventually([&] { return serial_test::shows_setting(termios_of(device->master), k4800TwoStop); }));
   ASSERT_EQ(write(device->master, "two", 3), 3);
   ASSERT_EQ(pc.join(10s), 0);
 
@@ -234,13 +205,11 @@ TEST_F(NetFixture, AKilledServerIsSurvivedAndRejoined) {
 TEST_F(NetFixture, NothingIsReadWhileRtsIsDown) {
   open(Ser2net::Accepter::ComPort);
   constexpr std::size_t kLimit = 32 << 20;  // a writer never held off gives up here
-  std::string data(kLimit, '\0');
-  for (std::size_t i = 0; i < kLimit; ++i) data[i] = static_cast<char>((i * 31 + i / 251) & 0xFF);
+  const std::string data = serial_test::byte_pattern(kLimit);
   std::atomic<std::size_t> expected{SIZE_MAX};
   std::string got;
   std::atomic<bool> opened{false};
-  started = true;
-  pc.start([&] {
+  run([&] {
     serial_test::open_port({.modem_control = 0x09});  // DTR and OUT2; RTS low
     opened = true;
     while (handler_log().received.size() < expected.load()) pc::this_pc().idle();
@@ -250,23 +219,14 @@ TEST_F(NetFixture, NothingIsReadWhileRtsIsDown) {
   ASSERT_TRUE(eventually([&] { return opened.load(); }));
 
   // The TNC writes until the pty, ser2net and TCP are full: it is held off.
-  std::size_t written = 0;
-  while (written < kLimit) {
-    const ssize_t n = write(device->master, data.data() + written, std::min<std::size_t>(65536, kLimit - written));
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      continue;
-    }
-    ASSERT_TRUE(n < 0 && errno == EAGAIN) << "write: " << errno;
-    pollfd p = {device->master, POLLOUT, 0};
-    if (poll(&p, 1, 300) == 0) break;  // it stays blocked
-  }
-  ASSERT_LT(written, kLimit) << "the writer was never held off";
+  const std::optional<std::size_t> written = serial_test::write_until_held_off(device->master, data, 65536, 300ms);
+  ASSERT_TRUE(written);
+  ASSERT_LT(*written, kLimit) << "the writer was never held off";
 
   // RTS up: the data flows again from its start (the first part is enough
   // to see that; every byte of a transfer is checked elsewhere).
   std::atomic<std::size_t> before_rts{SIZE_MAX};
-  expected = std::min<std::size_t>(written, 512 * 1024);
+  expected = std::min<std::size_t>(*written, 512 * 1024);
   pc.machine().post([&] {
     before_rts = handler_log().received.size();
     pc::this_pc().out(0x3FC, 0x0B);

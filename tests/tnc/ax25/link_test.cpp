@@ -198,21 +198,66 @@ TEST(Ax25Link, AGapIsRejectedOnceAndFilledInOrder) {
 }
 
 TEST(Ax25Link, ARejectSendsAgainFromItsNumber) {
-  LinkSettings settings;
-  settings.paclen = 4;
-  RawPeer p(settings);
+  RawPeer p({.paclen = 4});
   p.accept_call();
   const std::string data = "aaaabbbbcccc";
   p.send(data);
+  // Three frames in one transmission (about half a second); the last asks
+  // for the answer, which comes once they have gone.
+  const auto sent = p.run_for(millis(700));
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_TRUE(sent[2].frame.poll_final);
+  p.feed(RawPeer::supervisory(Kind::REJ, Role::Response, 1, true));
   auto out = p.take();
-  ASSERT_EQ(out.size(), 3u);
-  p.feed(RawPeer::supervisory(Kind::REJ, Role::Response, 1));
-  out = p.take();
   ASSERT_EQ(kinds(out), (std::vector<Kind>{Kind::I, Kind::I}));
   EXPECT_EQ(out[0].ns, 1);
   EXPECT_EQ(text(out[0]), "bbbb");
   EXPECT_EQ(out[1].ns, 2);
   EXPECT_EQ(p.link.counters().retransmitted, 2u);
+}
+
+TEST(Ax25Link, TheLastFrameOfATransmissionPollsAndItsAnswerBringsWhatWasLostAtOnce) {
+  RawPeer p({.paclen = 4});
+  p.accept_call();
+  p.send("aaaabbbbcccc");
+  const auto sent = p.run_for(millis(700));
+  ASSERT_EQ(kinds(sent), (std::vector<Kind>{Kind::I, Kind::I, Kind::I}));
+  EXPECT_FALSE(sent[0].frame.poll_final);
+  EXPECT_FALSE(sent[1].frame.poll_final);
+  EXPECT_TRUE(is_poll(sent[2].frame));
+
+  // The peer took the first only: the other two go again without T1.
+  p.feed(RawPeer::supervisory(Kind::RR, Role::Response, 1, true));
+  auto out = p.take();
+  ASSERT_EQ(kinds(out), (std::vector<Kind>{Kind::I, Kind::I}));
+  EXPECT_EQ(out[0].ns, 1);
+  EXPECT_TRUE(out[1].poll_final);
+  p.run_for(millis(500));
+  p.feed(RawPeer::supervisory(Kind::RR, Role::Response, 3, true));
+  EXPECT_TRUE(p.run_for(seconds(20)).empty());
+  EXPECT_EQ(p.link.counters().retransmitted, 2u);
+  EXPECT_EQ(p.link.counters().timeouts, 0u);
+}
+
+TEST(Ax25Link, TheAnswerToAnEarlierPollDoesNotBringAgainWhatALaterOneCovers) {
+  // Data that comes while the transmitter is busy joins it, each part with
+  // its poll: the peer answers each, the first before the last.
+  RawPeer p({.paclen = 4});
+  p.accept_call();
+  p.send("aaaa");
+  auto out = p.take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(out[0].poll_final);
+  p.run_for(millis(50));
+  p.send("bbbb");
+  const auto second = p.run_for(millis(600));
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_TRUE(second[0].frame.poll_final);
+  p.feed(RawPeer::supervisory(Kind::RR, Role::Response, 1, true));
+  EXPECT_TRUE(p.take().empty()) << "frame 1 has its own answer coming";
+  p.feed(RawPeer::supervisory(Kind::RR, Role::Response, 2, true));
+  EXPECT_TRUE(p.run_for(seconds(20)).empty());
+  EXPECT_EQ(p.link.counters().retransmitted, 0u);
 }
 
 TEST(Ax25Link, AfterFrmrOnlyAResetOrDisconnectIsTaken) {
@@ -243,9 +288,7 @@ TEST(Ax25Link, AfterFrmrOnlyAResetOrDisconnectIsTaken) {
 }
 
 TEST(Ax25Link, AnUnansweredFrmrEndsTheLinkAfterItsTries) {
-  LinkSettings settings;
-  settings.retries = 3;
-  RawPeer p(settings);
+  RawPeer p({.retries = 3});
   p.accept_call();
   p.feed(RawPeer::supervisory(Kind::RR, Role::Response, 5));
   const auto sent = p.run_for(seconds(120));
@@ -276,9 +319,7 @@ TEST(Ax25Link, AFrmrFromThePeerResetsTheLinkAndWhatWasNotAcknowledgedGoesAgain) 
 }
 
 TEST(Ax25Link, OurBusyIsAnnouncedAndWhatCameMeanwhileIsTakenAgain) {
-  LinkSettings settings;
-  settings.receive_buffer = 8;
-  RawPeer p(settings);
+  RawPeer p({.receive_buffer = 8});
   p.accept_call();
   p.link.set_busy(true, p.now);
   auto out = p.take();
@@ -315,9 +356,7 @@ TEST(Ax25Link, OurBusyIsAnnouncedAndWhatCameMeanwhileIsTakenAgain) {
 }
 
 TEST(Ax25Link, ABusyPeerHoldsUsAsLongAsItAnswersOurPolls) {
-  LinkSettings settings;
-  settings.retries = 3;
-  RawPeer p(settings);
+  RawPeer p({.retries = 3});
   p.accept_call();
   p.send("abc");
   ASSERT_EQ(kinds(p.take()), std::vector<Kind>{Kind::I});
@@ -341,9 +380,7 @@ TEST(Ax25Link, ABusyPeerHoldsUsAsLongAsItAnswersOurPolls) {
 }
 
 TEST(Ax25Link, AnIdleLinkIsCheckedAndEndsWhenTheCheckGoesUnanswered) {
-  LinkSettings settings;
-  settings.t3 = seconds(30);
-  settings.retries = 4;
+  const LinkSettings settings{.retries = 4, .t3 = seconds(30)};
   RawPeer p(settings);
   p.accept_call();  // heard at 0, now 1 s
   EXPECT_TRUE(p.run_for(seconds(28)).empty());

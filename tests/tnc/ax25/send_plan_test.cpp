@@ -30,7 +30,7 @@ SendPlan::Choice choice(const SendPlan& plan, std::int64_t bit_rate = 1200) {
 }
 
 TEST(Ax25SendPlan, ACleanChannelKeepsPaclenAndMaxframe) {
-  for (const SendPlan& plan : {SendPlan{}, seen(100, 0), seen(3, 3)}) {
+  for (const SendPlan& plan : {SendPlan{}, seen(100, 0), seen(1, 1)}) {
     const auto c = choice(plan);
     EXPECT_EQ(c.paclen, 256u);
     EXPECT_EQ(c.window, 7);

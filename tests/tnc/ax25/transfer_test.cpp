@@ -98,7 +98,7 @@ TEST(Ax25Transfer, APeerThatVanishesIsGivenUpAfterItsTries) {
     ASSERT_TRUE(pair.run_until([&] { return pair.has_event(0, Event::RetryOut); }, seconds(600)));
     std::size_t polls = 0;
     for (std::size_t i = before; i < pair.sent(0).size(); ++i) polls += is_poll(pair.sent(0)[i]) ? 1 : 0;
-    EXPECT_EQ(polls, 5u);
+    EXPECT_EQ(polls, 1u + 5u) << "the transmission's own poll, then its tries";
     EXPECT_EQ(pair.link(0).state(), LinkState::Disconnected);
   }
   {
@@ -142,7 +142,7 @@ TEST(Ax25Transfer, ALostFrameIsRejectedAndSentAgainWithoutWaitingForT1) {
   ASSERT_TRUE(pair.run_until([&] { return pair.transfer_done(); }, seconds(120)));
   expect_same_bytes(pair.received(1), data);
   EXPECT_EQ(pair.link(1).counters().rej_sent, 1u);
-  EXPECT_EQ(count_sent(pair, 0, is_poll), 0u) << "the reject, not a timeout, brought the frames again";
+  EXPECT_EQ(pair.link(0).counters().timeouts, 0u) << "the reject, not a timeout, brought the frames again";
   EXPECT_EQ(pair.link(0).counters().retransmitted, 6u);
 }
 
