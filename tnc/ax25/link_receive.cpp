@@ -251,7 +251,7 @@ void DataLink::State::supervisory(const Frame& f) {
   const bool final_answer = !command && f.poll_final && !timer_recovery && window.outstanding() > 0 &&
                             air_free <= now && last_answer;
   if ((f.kind == Kind::REJ || final_answer) && !timer_recovery) {
-    if (!peer_busy && !window.oldest_in_flight(now)) {  // else the peer rejects what it has not heard yet
+    if (!peer_busy && !window.resent_in_flight(now)) {  // else the peer rejects what it has not heard yet
       copy_lost();
       window.go_back();
     }
@@ -273,6 +273,8 @@ void DataLink::State::supervisory(const Frame& f) {
 
 std::vector<SendWindow::Sent> DataLink::State::take_off(std::uint8_t nr) {
   std::vector<SendWindow::Sent> acked = window.acknowledge(nr);
+  // The peer has the newest I frame: the transmitter is free, whatever the reckoning said.
+  if (!acked.empty() && acked.back().air_end == newest_i_end) air_free = std::min(air_free, now);
   for (const SendWindow::Sent& s : acked) {
     if (!s.judged) plan.arrived(s.bytes);
   }

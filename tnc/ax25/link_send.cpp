@@ -20,8 +20,10 @@ Micros DataLink::State::i_frame_time() const {
   if (window.waiting() > plan_now.paclen || disconnect_wanted) return ready;
   // The last frame of what waits holds on while the transmitter is busy:
   // more can join it, and the frame that ends the transmission asks for
-  // the answer.
-  return std::max(ready, air_free);
+  // the answer. No longer than a frame takes, in case the TNC is faster
+  // than reckoned.
+  const Micros one_frame = airtime(plan_now.paclen + framing(), link.air_bit_rate);
+  return std::max(ready, std::min(air_free, after(handed, one_frame)));
 }
 
 Micros DataLink::State::ack_time() const {
@@ -34,9 +36,10 @@ Micros DataLink::State::release_time() const {
   return linked_and_talking() && disconnect_wanted && drained && !timer_recovery ? now : kNever;
 }
 
+std::size_t DataLink::State::framing() const { return kAddressLength * (2 + path.size()) + 2; }
+
 SendPlan::Choice DataLink::State::planned() const {
-  const std::size_t framing = kAddressLength * (2 + path.size()) + 2;  // control and PID
-  return plan.choose(link.paclen, link.window, framing, link.air_bit_rate, round_trip.smoothed());
+  return plan.choose(link.paclen, link.window, framing(), link.air_bit_rate, round_trip.smoothed());
 }
 
 Micros DataLink::State::poll_time() const {
@@ -128,6 +131,7 @@ bool DataLink::State::next(Frame& out) {
 void DataLink::State::went_out(const Frame& f, std::span<const std::uint8_t> bytes) {
   const Micros air = airtime(bytes, link.air_bit_rate);
   air_free = after(std::max(now, air_free), air);
+  handed = now;
   if (f.kind == Kind::I || is_supervisory(f.kind)) ack.sent(f.nr);
   if (is_supervisory(f.kind)) told_busy = f.kind == Kind::RNR;
   if (f.kind == Kind::FRMR) ++counters.frmr_sent;
@@ -135,6 +139,7 @@ void DataLink::State::went_out(const Frame& f, std::span<const std::uint8_t> byt
     window.last_sent().air_end = air_free;
     window.last_sent().bytes = bytes.size();
     window.last_sent().polled = f.poll_final;
+    newest_i_end = air_free;
   }
   const bool polls = (f.kind == Kind::I || is_supervisory(f.kind)) && f.role == Role::Command && f.poll_final;
   if ((polls && timer_recovery) || f.kind == Kind::SABM || f.kind == Kind::DISC || f.kind == Kind::FRMR) {

@@ -59,7 +59,11 @@ struct DataLink::State {
   Micros last_heard = 0;
   Micros enquiry_air_end = 0;  // when the last SABM, DISC or poll left
   RoundTrip round_trip;
-  Micros air_free = 0;  // when what we handed to the KISS TNC will have left it
+  // When what we handed to the KISS TNC will have left it, as reckoned at
+  // the air's bit rate; an answer to the newest I frame shows it has.
+  Micros air_free = 0;
+  Micros handed = 0;          // when the newest frame went to the TNC
+  Micros newest_i_end = 0;    // air_free as the newest I frame went
 
   Frame frmr;                 // sent again while the peer does not reset
   std::deque<Frame> answers;  // U and S frames waiting to go, I frames come from the window
@@ -128,6 +132,7 @@ struct DataLink::State {
   // A frame queued for a state of the link that has passed.
   bool stale(const Frame& f) const;
   Frame supervisory_out(Kind kind, Role role, bool pf);
+  std::size_t framing() const;  // bytes around the information of an I frame
   SendPlan::Choice planned() const;
   Frame i_frame(bool poll);
   // The frame take_frame() hands out next, if one is due.

@@ -45,9 +45,12 @@ class SendWindow {
   std::vector<Sent> acknowledge(std::uint8_t nr);
   // From V(A) again; what became of the copies after V(A) stays unknown.
   void go_back();
-  // V(A) is about to go again, or its last copy has not left the transmitter
-  // by `now`: whatever the peer says of V(A) now, it said of an older copy.
-  bool oldest_in_flight(Micros now) const { return !frames_.empty() && (next_ == 0 || frames_[0].air_end > now); }
+  // V(A) is about to go again, or went again and has not left the
+  // transmitter by `now`: whatever the peer says of V(A) now, it said of an
+  // older copy.
+  bool resent_in_flight(Micros now) const {
+    return !frames_.empty() && (next_ == 0 || (frames_[0].copies > 1 && frames_[0].air_end > now));
+  }
 
   // The next frame to go, V(S): a copy, else a new one of up to `paclen`
   // bytes. The caller checks there is something and room.

@@ -158,12 +158,15 @@ TEST_F(KissModem, AReceiverThatDoesNotReadHoldsTheSenderOffAndNothingIsLost) {
   a.type("TRANS\r");
   b.reading = false;  // RTS down: the program takes nothing
   const std::string data = serial_test::byte_pattern(64 * 1024);
+  // Typed for as long as the sender takes it, until it has held off for
+  // half a second: the link's window and buffers are full.
   std::size_t typed = 0;
   EXPECT_TRUE(Until([&] {
     typed += a.type(std::string_view(data).substr(typed, 256));
+    if (a.raw().input_room() > 0) return false;
+    RunFor(500ms);
     return a.raw().input_room() == 0;
-  }));
-  RunFor(500ms);
+  }, 30s));
   const std::size_t held = typed;
   EXPECT_LT(held, 48u * 1024);  // CTS fell long before all was typed
   EXPECT_EQ(a.raw().input_room(), 0u);
@@ -183,14 +186,15 @@ TEST_F(KissModem, APeerThatVanishesEndsTheLinkAfterItsRetries) {
   const std::size_t before = air.frames_by(0).size();
   a.type("anyone?\r");
   ASSERT_TRUE(Shows(a, "*** retry count exceeded\r\n*** DISCONNECTED", 30s)) << a.output;
-  // The I frame, then one poll for each try of the retry count.
+  // The I frame, which asks for the answer, then one poll for each try of
+  // the retry count.
   const std::vector<Bytes> sent = air.frames_by(0);
   int polls = 0;
   for (std::size_t i = before; i < sent.size(); ++i) {
     const tnc::ax25::Decoded d = tnc::ax25::decode(sent[i]);
     polls += d.ok() && d.frame.poll_final && d.frame.role == tnc::ax25::Role::Command;
   }
-  EXPECT_EQ(polls, 3);
+  EXPECT_EQ(polls, 1 + 3);
 }
 
 TEST_F(KissModem, KissParametersGoToTheTncOnceSetAndAgainAfterItRestarts) {
@@ -268,13 +272,13 @@ TEST_F(KissModem, MonitorShowsTheFramesHeardWhileNotConnected) {
   a.type("hello\r");
   EXPECT_TRUE(Shows(c, "QX1AAA>QX2BBB: <SABM C P>\r\n"));
   EXPECT_TRUE(Shows(c, "QX2BBB>QX1AAA: <UA R F>\r\n"));
-  EXPECT_TRUE(Shows(c, "QX1AAA>QX2BBB: <I C R0 S0>: hello\r\n"));
+  EXPECT_TRUE(Shows(c, "QX1AAA>QX2BBB: <I C P R0 S0>: hello\r\n"));
   // A station that is connected shows nothing of the traffic.
   b.type("\x03");
   b.type("MONITOR ON\r");
   ASSERT_TRUE(Shows(b, "cmd:"));
   a.type("second\r");
-  EXPECT_TRUE(Shows(c, "<I C R0 S1>: second"));
+  EXPECT_TRUE(Shows(c, "<I C P R0 S1>: second"));
   EXPECT_EQ(b.output.find("QX1AAA>QX2BBB"), std::string::npos);
 }
 

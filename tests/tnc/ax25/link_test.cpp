@@ -260,6 +260,24 @@ TEST(Ax25Link, TheAnswerToAnEarlierPollDoesNotBringAgainWhatALaterOneCovers) {
   EXPECT_EQ(p.link.counters().retransmitted, 0u);
 }
 
+TEST(Ax25Link, ATncFasterThanReckonedDoesNotHoldTheLastFrameBack) {
+  // Six full frames are reckoned eleven seconds on the air at 1200 bit/s.
+  // The last of them holds on for more to join it, but not for the whole
+  // reckoning: a frame's time after the one before went.
+  RawPeer p;
+  p.accept_call();  // ends at 1 s
+  p.send(std::string(6 * 256, 'a'));
+  ASSERT_EQ(p.take().size(), 5u);
+  const auto held = p.run_until_sent(seconds(20));
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_LT(held[0].at, seconds(1) + seconds(2));
+  // The peer has them all before the reckoning is through: the transmitter
+  // is free, and the next frame goes at once.
+  p.feed(RawPeer::supervisory(Kind::RR, Role::Response, 6, true));
+  p.send(std::string(256, 'b'));
+  EXPECT_EQ(kinds(p.take()), std::vector<Kind>{Kind::I});
+}
+
 TEST(Ax25Link, AfterFrmrOnlyAResetOrDisconnectIsTaken) {
   RawPeer p;
   p.accept_call();
