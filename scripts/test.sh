@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" asan
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-(cd "$root/build/asan" && ctest --output-on-failure --repeat until-pass:2 -j"${JOBS:-$(nproc)}" "$@")
+(cd "$root/build/asan" && ctest --output-on-failure -j"${JOBS:-$(nproc)}" "$@")
 if [ -x "$root/scripts/fuzz-replay.sh" ]; then
   "$root/scripts/fuzz-replay.sh"
 fi

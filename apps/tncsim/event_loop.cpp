@@ -20,15 +20,6 @@ volatile sig_atomic_t g_stop = 0;
 
 void on_signal(int) { g_stop = 1; }
 
-void install_signals() {
-  struct sigaction sa {};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-}
-
 tnc::Micros monotonic_now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -43,9 +34,16 @@ int poll_timeout_ms(tnc::Micros deadline, tnc::Micros now) {
   return static_cast<int>(std::min<tnc::Micros>(ms, INT_MAX));
 }
 
-// CTS for the program: off while the station has no room beyond what waits.
+// What the program may send while its output runs: all but the room kept
+// for what is in flight when it stops.
+std::size_t open_room(const tnc::Station& station) {
+  const std::size_t room = station.input_room();
+  return room > kInFlightRoom ? room - kInFlightRoom : 0;
+}
+
+// CTS for the program: off while the station has no open room beyond what waits.
 void update_flow(const tnc::Station& station, StationPort& port) {
-  port.hold_input(port.incoming.size() >= station.input_room());
+  port.hold_input(port.incoming.size() >= open_room(station));
 }
 
 // Hands over what the port gave and the station could not take yet.
@@ -68,7 +66,10 @@ enum class Io { Ok, HungUp, Failed };
 
 Io read_port(tnc::Station& station, StationPort& port) {
   std::array<std::uint8_t, 4096> buffer{};
-  const std::size_t want = std::min(buffer.size(), station.input_room());
+  // Held off, all it sent before is in flight: the whole room is for it.
+  const std::size_t room = port.holding() ? station.input_room() : open_room(station);
+  const std::size_t want = std::min(buffer.size(), room);
+  if (want == 0) return Io::Ok;
   const ssize_t n = ::read(port.fd(), buffer.data(), want);
   if (n > 0) {
     port.incoming.insert(port.incoming.end(), buffer.begin(), buffer.begin() + n);
@@ -110,8 +111,27 @@ Io serve(tnc::Station& station, StationPort& port, short got) {
 
 }  // namespace
 
+void install_stop_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  // Held back (in every thread made later too) but while the loop waits, so
+  // that none comes between its look at the flag and the wait, unseen.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+}
+
 int run_event_loop(tnc::Simulator& sim, std::vector<StationPort*> ports, int wake_fd) {
-  install_signals();
+  sigset_t waiting;
+  pthread_sigmask(SIG_SETMASK, nullptr, &waiting);
+  sigdelset(&waiting, SIGINT);
+  sigdelset(&waiting, SIGTERM);
   std::vector<pollfd> fds(ports.size() + 1);
   while (!g_stop) {
     tnc::Micros now = monotonic_now();
@@ -129,7 +149,8 @@ int run_event_loop(tnc::Simulator& sim, std::vector<StationPort*> ports, int wak
     }
     fds.back() = pollfd{wake_fd, POLLIN, 0};
     const int timeout = poll_timeout_ms(sim.next_deadline(), now);
-    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+    const timespec wait{timeout / 1000, (timeout % 1000) * 1'000'000L};
+    if (::ppoll(fds.data(), fds.size(), timeout < 0 ? nullptr : &wait, &waiting) < 0 && errno != EINTR) {
       std::fprintf(stderr, "tncsim: poll: %s\n", std::strerror(errno));
       return 1;
     }

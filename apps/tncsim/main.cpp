@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
 
   // A crash still puts an existing port's settings back and removes its lock.
   host::install_fatal_handlers();
+  tncsim::install_stop_signals();
   host::serial::set_notice_sink([](const std::string& line) { std::fprintf(stderr, "tncsim: %s\n", line.c_str()); });
 
   std::shared_ptr<tnc::PictureSource> pictures;
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     tnc::StationConfig& c = configs[i];
     c.mycall = i == 0 ? o.call : o.call2;
     c.guard_time = tnc::millis(o.guard_ms);
+    c.send_buffer += tncsim::kInFlightRoom;
     c.robot.enabled = !o.no_robot;
     c.robot.call = o.robot_call;
     c.robot.idle_timeout = tnc::seconds(o.robot_idle_s);

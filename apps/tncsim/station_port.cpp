@@ -44,10 +44,11 @@ std::unique_ptr<StationPort> StationPort::new_pty(std::string& error) {
 }
 
 void StationPort::hold_input(bool hold) {
-  if (hold == holding_ || held_slave_ < 0) return;
+  if (hold == holding_) return;
   // Stopping the slave's output (as ^S would) makes the program's writes
-  // wait, whichever of its opens they come through.
-  if (::tcflow(held_slave_, hold ? TCOOFF : TCOON) == 0) holding_ = hold;
+  // wait, whichever of its opens they come through. A port that exists
+  // already has no such stop: the state only tells how much to read.
+  if (held_slave_ < 0 || ::tcflow(held_slave_, hold ? TCOOFF : TCOON) == 0) holding_ = hold;
 }
 
 std::unique_ptr<StationPort> StationPort::existing(const std::string& path, const std::string& lock_dir,

@@ -39,6 +39,7 @@ class StationPort {
   // The station can take nothing more from the program now (CTS off) or
   // can again (CTS on).
   void hold_input(bool hold);
+  bool holding() const { return holding_; }
 
   // Bytes taken from the station but not yet written to the port.
   std::vector<std::uint8_t> outgoing;

@@ -4,10 +4,8 @@
 // of the saved file.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,7 +18,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
@@ -35,16 +32,6 @@ std::string ScreenImage(bool mode6_marker) {
   for (std::size_t k = 0; k < image.size(); ++k) image[k] = static_cast<char>(k * 37 + k / 80);
   image[8000] = mode6_marker ? 'c' : 'x';
   return image;
-}
-
-// Reads the pty until pred holds; false after the time-out.
-bool Await(terminal_test::ProgramInPty& p, const std::function<bool()>& pred, std::chrono::seconds timeout = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    p.drain(50ms);
-  }
-  return true;
 }
 
 // pic2png of a file with these options, read back.
@@ -114,10 +101,13 @@ TEST(PalmorEndToEnd, EditedColoursShowAsTheSavedHeaderSays) {
     p.type("4pic\r");
     p.type("CCc");        // register 2 up twice, down once
     p.type("\x1d" "0");  // F10
-    ASSERT_TRUE(Await(p, [&] { return static_cast<std::uint8_t>(Read(gfx_path)[3]) == 63 - 8 + 1; }));
+    ASSERT_TRUE(p.wait_until([&] {
+      const std::string saved = Read(gfx_path);  // written while this looks
+      return saved.size() > 3 && static_cast<std::uint8_t>(saved[3]) == 63 - 8 + 1;
+    }));
     p.type("\x1dp");
     std::optional<host::display::Image> shown;
-    ASSERT_TRUE(Await(p, [&] {
+    ASSERT_TRUE(p.wait_until([&] {
       for (const auto& entry : fs::directory_iterator(p.dir() / "shots")) shown = host::display::read_png(entry.path());
       return shown.has_value();
     }));

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/child_end.h"
+
 namespace agw_test {
 
 struct PairOptions {
@@ -79,18 +81,9 @@ class DirewolfPair {
   }
   ~DirewolfPair() {
     if (stdin_ >= 0) close(stdin_);
-    if (pid_ > 0) {
-      for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-          pid_ = -1;
-          break;
-        }
-        usleep(100'000);
-      }
-      if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-      }
+    if (pid_ > 0 && !terminal_test::ChildEnded(pid_, std::chrono::seconds(10))) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
     }
     // DWPAIR_KEEP leaves the Direwolfs' logs (every frame, timed) for a look.
     std::error_code ignored;

@@ -1,14 +1,14 @@
 #include "tests/harness/program_in_pty.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/harness/child_end.h"
 
 namespace terminal_test {
 
@@ -111,12 +111,12 @@ void ProgramInPty::signal(int sig) { kill(pid_, sig); }
 
 int ProgramInPty::wait_exit(std::chrono::milliseconds timeout) {
   probe.read_to_end(master_, timeout);
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-  pollfd p{pidfd, POLLIN, 0};
-  EXPECT_EQ(poll(&p, 1, static_cast<int>(timeout.count())), 1) << "the program did not end";
-  close(pidfd);
   int status = -1;
-  waitpid(pid_, &status, 0);
+  if (!ChildEnded(pid_, timeout, &status)) {
+    ADD_FAILURE() << "the program did not end";
+    kill(pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  }
   reaped_ = true;
   return status;
 }

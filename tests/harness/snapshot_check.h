@@ -45,16 +45,20 @@ inline std::string SnapshotDifference(ProgramInPty& p, int width, int height, co
   using namespace std::chrono_literals;
   namespace fs = std::filesystem;
   const fs::path shots = p.dir() / "shots";
+  std::optional<host::display::Image> image;
+  // The snapshot once its file is whole.
+  const auto taken = [&] {
+    for (const auto& entry : fs::directory_iterator(shots)) {
+      if ((image = host::display::read_png(entry.path()))) return true;
+    }
+    return false;
+  };
   std::string difference = "no snapshot";
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (!difference.empty() && std::chrono::steady_clock::now() < deadline) {
     for (const auto& entry : fs::directory_iterator(shots)) fs::remove(entry.path());
     p.type("\x1dp");
-    p.drain(200ms);
-    for (const auto& entry : fs::directory_iterator(shots)) {
-      if (const std::optional<host::display::Image> image = host::display::read_png(entry.path()))
-        difference = ImageDifference(*image, width, height, lit);
-    }
+    if (p.wait_until(taken, 5s)) difference = ImageDifference(*image, width, height, lit);
   }
   return difference;
 }

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
+
+#include "tests/harness/child_end.h"
 
 namespace terminal_test {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 10s;
@@ -62,14 +62,9 @@ std::vector<std::string> TncsimProcess::paths(std::size_t n) {
 int TncsimProcess::wait_exit() {
   if (pid_ <= 0) return status_;
   int status = 0;
-  const auto end = Clock::now() + kTimeout;
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (Clock::now() > end) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(10ms);
+  if (!ChildEnded(pid_, kTimeout, &status)) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
   }
   pid_ = -1;
   status_ = status;

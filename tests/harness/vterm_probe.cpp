@@ -127,6 +127,12 @@ bool VtermProbe::screen_contains(const std::string& text) {
   return false;
 }
 
+bool VtermProbe::wrapped_text_contains(const std::string& text) {
+  std::string all;
+  for (int r = 0; r < rows_; ++r) all += row_text(r);
+  return all.find(text) != std::string::npos;
+}
+
 VTermPos VtermProbe::cursor() {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

@@ -37,6 +37,9 @@ class VtermProbe {
   std::string row_text(int row);           // UTF-8
   int rows() const { return rows_; }
   bool screen_contains(const std::string& text);
+  // The rows read as one run of text: a line the program wrapped at the
+  // right edge is found too.
+  bool wrapped_text_contains(const std::string& text);
   VTermPos cursor();
 
   bool cursor_visible() const { return cursor_visible_; }

@@ -44,7 +44,7 @@ TEST_P(AutoBinEndToEnd, FilesArriveByteForByte) {
   for (std::size_t size : GetParam().sizes) {
     ASSERT_NO_FATAL_FAILURE(pair.Transfer("F" + std::to_string(size) + ".BIN", size, 200s));
   }
-  pair.ExpectLinesCross();
+  ASSERT_NO_FATAL_FAILURE(pair.ExpectLinesCross());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AutoBinEndToEnd,
@@ -75,7 +75,7 @@ void AbortFrom(bool sender_side) {
   ASSERT_TRUE(pair.WaitFor(*pair.sender, "LONG.BIN Aborted.", 60s)) << Screen(*pair.sender);
   EXPECT_FALSE(std::filesystem::exists(pair.receiver->dir() / "LONG.BIN"));
   // What the blocks left under way arrives as text before the lines do.
-  pair.ExpectLinesCross();
+  ASSERT_NO_FATAL_FAILURE(pair.ExpectLinesCross());
 }
 
 TEST(AutoBinEndToEndAbort, FromTheSender) { AbortFrom(true); }
@@ -119,15 +119,14 @@ TEST(AutoBinEndToEndAbort, FromTheReceiverOnASlowLink) {
   pair.receiver->type(pc::ascii::kEsc);
   ASSERT_TRUE(pair.WaitFor(*pair.receiver, "Continue Y/N : ", 10s)) << Screen(*pair.receiver);
   pair.receiver->type("n");
-  ASSERT_TRUE(pair.WaitFor(*pair.sender, "LONG.BIN Aborted.", 30s)) << Screen(*pair.sender);
-  EXPECT_TRUE(pair.sender->probe.screen_contains("LONG.BIN kept on this disk.")) << Screen(*pair.sender);
+  ASSERT_TRUE(pair.WaitFor(*pair.sender, "LONG.BIN kept on this disk.", 30s)) << Screen(*pair.sender);
+  EXPECT_TRUE(pair.sender->probe.screen_contains("LONG.BIN Aborted.")) << Screen(*pair.sender);
   ASSERT_TRUE(pair.WaitFor(*pair.receiver, "File aborted and removed from disk...", 30s)) << Screen(*pair.receiver);
   EXPECT_FALSE(std::filesystem::exists(pair.receiver->dir() / "LONG.BIN"));
   EXPECT_EQ(ReadFile(pair.sender->dir() / "LONG.BIN"), data);
-  pair.ExpectLinesCross(60s);
+  ASSERT_NO_FATAL_FAILURE(pair.ExpectLinesCross(60s));
   // The sender's TNC is out of transparent mode: one Ctrl-C gives its prompt.
-  pair.sender->type(pc::ascii::kEsc);  // a clear receive window
-  pair.sender->drain(300ms);
+  ASSERT_NO_FATAL_FAILURE(pair.Clear(*pair.sender));
   pair.sender->type("\033OP");  // F1
   EXPECT_TRUE(pair.WaitFor(*pair.sender, "cmd:", 10s)) << Screen(*pair.sender);
 }

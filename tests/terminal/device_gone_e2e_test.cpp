@@ -14,10 +14,15 @@
 namespace ravlin_test {
 namespace {
 
+// Any key ends a wait for CTS; F7 does nothing in converse mode, so one
+// pressed on a notice about to go (a wait ending by itself, or one that
+// does not wait once the operator said N) clears no window there.
+constexpr char kHarmlessKey[] = "\033[18~";
+
 // The operator presses a key where the terminal waits for the TNC ("Waiting
-// CTS from TNC", the sender's wait for the other end) and answers every
-// question with N, until the terminal shows `done`; false when that takes more
-// than `most` keys or the terminal waits where no key is asked for.
+// CTS from TNC"; ESC for the sender's wait for the other end) and answers
+// every question with N, until the terminal shows `done`; false when that
+// takes more than `most` keys or the terminal waits where no key is asked for.
 bool AnswerUntil(RavlinInPty& p, const std::string& done, int most) {
   const std::string question = "Continue Y/N", cts = "Waiting CTS from TNC", other_end = "ESC key will force an exit";
   bool waited_for_other_end = false;
@@ -36,8 +41,12 @@ bool AnswerUntil(RavlinInPty& p, const std::string& done, int most) {
       p.wait_until([&] { return !p.probe.screen_contains(question); }, 10s);
       continue;
     }
-    waited_for_other_end = waited_for_other_end || !p.probe.screen_contains(cts);
-    p.type(pc::ascii::kEsc);
+    if (p.probe.screen_contains(cts)) {
+      p.type(kHarmlessKey);
+    } else {
+      waited_for_other_end = true;
+      p.type(pc::ascii::kEsc);
+    }
     p.wait_until([&] { return p.probe.screen_contains(question) || !p.probe.screen_contains(cts); }, 10s);
   }
   return false;
@@ -66,12 +75,12 @@ TEST(DeviceGone, DuringATransferEveryWaitEndsByTheOperatorsKey) {
   std::filesystem::remove(b);
   sim.reset();
 
-  // A few keys each: the block under way, the abort, the mode changes. The
-  // receiver waits for blocks as long as the sender may be silent, so its
-  // operator begins with a key.
-  EXPECT_TRUE(AnswerUntil(*pair.sender, "LONG.BIN Aborted.", 8)) << Screen(*pair.sender);
-  pair.receiver->type(pc::ascii::kEsc);
-  EXPECT_TRUE(AnswerUntil(*pair.receiver, "File aborted and removed from disk...", 8)) << Screen(*pair.receiver);
+  // A few keys each: the block under way, the abort, the mode changes, and
+  // one for each notice seen as it went. The receiver waits for blocks as
+  // long as the sender may be silent, so its operator begins with a key.
+  EXPECT_TRUE(AnswerUntil(*pair.sender, "LONG.BIN Aborted.", 16)) << Screen(*pair.sender);
+  pair.receiver->type(kHarmlessKey);
+  EXPECT_TRUE(AnswerUntil(*pair.receiver, "File aborted and removed from disk...", 16)) << Screen(*pair.receiver);
   EXPECT_FALSE(std::filesystem::exists(pair.receiver->dir() / "LONG.BIN"));
   for (RavlinInPty* p : {&*pair.sender, &*pair.receiver}) {
     p->type("\033q");  // Alt-Q

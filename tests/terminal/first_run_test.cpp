@@ -51,10 +51,16 @@ TEST_F(Ravlin, KeysWhileTheTerminalIsTooSmallRingInsteadOfTyping) {
   ASSERT_TRUE(p.wait_for("ALT H for help"));
   p.resize(20, 60);
   ASSERT_TRUE(p.wait_for("needs 80 x 25"));
-  const int bells = p.probe.bells();
-  p.type("\033OP");  // F1: command mode, then a connect typed blind
-  p.type("C ROBOT\r");
-  ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return p.probe.bells() >= bells + 1; }));
+  // F1 (command mode), then a connect typed blind. Rings run together, so
+  // each key is typed once the one before has rung: all were refused before
+  // the terminal grows again.
+  std::vector<std::string> keys{"\033OP"};
+  for (const char c : std::string("C ROBOT\r")) keys.emplace_back(1, c);
+  for (const std::string& key : keys) {
+    const int bells = p.probe.bells();
+    p.type(key);
+    ASSERT_TRUE(p.probe.read_until(p.master(), [&] { return p.probe.bells() > bells; })) << "no ring for " << key;
+  }
   p.resize(25, 80);
   ASSERT_TRUE(p.wait_for("ALT H for help"));
   p.type("\033OP");

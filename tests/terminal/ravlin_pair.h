@@ -84,7 +84,8 @@ class RavlinPair {
 
   // Alt-B with the one file the mask names, sent under its own name.
   void Offer(const std::string& name) {
-    ClearBoth();
+    ASSERT_NO_FATAL_FAILURE(Clear(*sender));
+    ASSERT_NO_FATAL_FAILURE(Clear(*receiver));
     sender->type("\033b");
     ASSERT_TRUE(WaitFor(*sender, "Mask : ", 10s));
     sender->type(name + "\r");
@@ -108,25 +109,41 @@ class RavlinPair {
     EXPECT_TRUE(got == data);
   }
 
-  // Both are in converse mode with the connection up: lines cross.
+  // Both are in converse mode with the connection up: lines cross. Each
+  // call's lines are new, so none is found from an earlier call; what a
+  // transfer left under way may still be arriving before them, so a line
+  // may be wrapped at the window's edge.
   void ExpectLinesCross(std::chrono::seconds timeout = 30s) {
-    ClearBoth();
-    sender->type("from the sender\r");
-    ASSERT_TRUE(WaitFor(*receiver, "from the sender", timeout)) << Screen(*receiver);
-    receiver->type("from the receiver\r");
-    ASSERT_TRUE(WaitFor(*sender, "from the receiver", timeout)) << Screen(*sender);
+    const std::string call = " (" + std::to_string(++crossings_) + ")";
+    const auto shows = [](RavlinInPty& p, const std::string& text) {
+      return [&p, text] { return p.probe.wrapped_text_contains(text); };
+    };
+    sender->type("from the sender" + call + "\r");
+    ASSERT_TRUE(WaitUntil(*receiver, shows(*receiver, "from the sender" + call), timeout)) << Screen(*receiver);
+    receiver->type("from the receiver" + call + "\r");
+    ASSERT_TRUE(WaitUntil(*sender, shows(*sender, "from the receiver" + call), timeout)) << Screen(*sender);
+  }
+
+  // ESC clears a terminal's receive window: what comes next is new. Done
+  // once the window shows blank, for a key typed sooner could be read with
+  // the ESC as one Alt key; a window blank already needs no ESC.
+  void Clear(RavlinInPty& p) {
+    const auto blank = [&p] {
+      for (int r = 0; r < kReceiveRows; ++r) {
+        if (p.probe.row_text(r).find_first_not_of(' ') != std::string::npos) return false;
+      }
+      return true;
+    };
+    if (blank()) return;
+    p.type(pc::ascii::kEsc);
+    ASSERT_TRUE(WaitUntil(p, blank, 10s)) << Screen(p);
   }
 
   std::optional<RavlinInPty> sender, receiver;
 
  private:
-  // ESC clears a terminal's receive window: what comes next is new.
-  void ClearBoth() {
-    sender->type(pc::ascii::kEsc);
-    receiver->type(pc::ascii::kEsc);
-    sender->drain(300ms);
-    receiver->drain(300ms);
-  }
+  static constexpr int kReceiveRows = 18;  // the receive window's, from the top
+  int crossings_ = 0;
 };
 
 }  // namespace ravlin_test

@@ -165,12 +165,12 @@ TEST(TncsimEndToEnd, PairCarriesAConversationAndABinaryStream) {
   EXPECT_EQ(b.receive(up.size()), up);
   EXPECT_EQ(a.receive(down.size()), down);
 
-  // Quiet time, three Ctrl-C, quiet time (the guard is 200 ms here).
+  // Quiet time, three Ctrl-C, quiet time (the guard is 200 ms here). The
+  // quiet time before is a wait no state stands for; the three go in one
+  // write, so that a stall of this process cannot spread them past the
+  // guard time (the unit tests try the spacings).
   std::this_thread::sleep_for(300ms);
-  for (int i = 0; i < 3; ++i) {
-    a.send("\x03");
-    std::this_thread::sleep_for(40ms);
-  }
+  a.send("\x03\x03\x03");
   ASSERT_TRUE(a.wait_for("\r\ncmd:"));
   a.send("D\r");
   EXPECT_TRUE(a.wait_for("*** DISCONNECTED"));

@@ -42,7 +42,7 @@ TEST(ReceptionEndToEnd, AFaxPictureArrivesStripByStripAndASecondRunKeepsIt) {
   {
     ravlin_test::RavlinInPty p(ReceivingOptions(pictures.path()), station.path(), 25);
     EXPECT_NE(StartFax(p).find("ABCDE000.FAX"), std::string::npos);
-    ASSERT_TRUE(WaitForFile(p, station.path() / "ABCDE000.FAX.png")) << "no picture arrived";
+    ASSERT_TRUE(WaitForPicture(p, station.path() / "ABCDE000.FAX.png")) << "no picture arrived";
     LeaveReceptionAndQuit(p);
   }
   const std::vector<std::uint8_t> first = ReadBytes(station.path() / "ABCDE000.FAX");
@@ -74,7 +74,8 @@ TEST(ReceptionEndToEnd, AFaxPictureArrivesStripByStripAndASecondRunKeepsIt) {
     ravlin_test::RavlinInPty p(ReceivingOptions(pictures.path()), station.path(), 25);
     const std::string shown = StartFax(p);
     EXPECT_NE(shown.find("Starting Name:ABCDE002.FAX"), std::string::npos) << shown;
-    p.drain(2s);
+    // Reception under way: lines of the next picture in its file.
+    ASSERT_TRUE(p.wait_until([&] { return terminal_test::HoldsAtLeast(station.path() / "ABCDE002.FAX", 1); }, 60s));
     LeaveReceptionAndQuit(p);
   }
   for (const auto& [name, bytes] : before) {
@@ -126,7 +127,7 @@ TEST(ReceptionEndToEnd, AFaxArrivesWhileConnectedToTheRobot) {
   p.type("C ROBOT\r");
   ASSERT_TRUE(p.wait_for("*** CONNECTED to ROBOT"));
   EXPECT_NE(StartFax(p).find("ABCDE000.FAX"), std::string::npos);
-  ASSERT_TRUE(WaitForFile(p, station.path() / "ABCDE000.FAX.png", 30s)) << "no picture arrived";
+  ASSERT_TRUE(WaitForPicture(p, station.path() / "ABCDE000.FAX.png", 30s)) << "no picture arrived";
   const pictures::ImageResult fax = pictures::DecodeFaxImage(ReadBytes(station.path() / "ABCDE000.FAX"));
   EXPECT_EQ(fax.status, pictures::FormatStatus::Ok);
   EXPECT_EQ(fax.image.height, 6);
@@ -144,7 +145,7 @@ void SstvAtLevels(char levels) {
   WritePicture(png, pictures.path());
   ravlin_test::RavlinInPty p(ReceivingOptions(pictures.path()));
   ASSERT_NO_FATAL_FAILURE(StartSstv(p, levels));
-  ASSERT_TRUE(WaitForFile(p, p.dir() / "ABCDE000.MTV.png")) << "no picture arrived";
+  ASSERT_TRUE(WaitForPicture(p, p.dir() / "ABCDE000.MTV.png")) << "no picture arrived";
   const pictures::GreyLevels grey = count == 8 ? pictures::GreyLevels::Eight : pictures::GreyLevels::Four;
   const pictures::ImageResult mtv = pictures::DecodeMtvImage(ReadBytes(p.dir() / "ABCDE000.MTV"), grey);
   ASSERT_EQ(mtv.status, pictures::FormatStatus::Ok);

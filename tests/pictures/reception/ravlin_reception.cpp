@@ -82,21 +82,12 @@ void StartSstv(ProgramInPty& p, char levels) {
   p.type("ABCDE\r");
 }
 
-bool WaitForFile(ProgramInPty& p, const fs::path& path, std::chrono::seconds timeout) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    p.drain(250ms);
-    std::error_code error;
-    if (fs::exists(path, error)) {
-      p.drain(500ms);
-      return true;
-    }
-  }
-  return false;
+bool WaitForPicture(ProgramInPty& p, const fs::path& png, std::chrono::seconds timeout) {
+  // The file is there from its creation; it reads as a PNG once written.
+  return p.wait_until([&] { return host::display::read_png(png.string()).has_value(); }, timeout);
 }
 
 void LeaveReceptionAndQuit(ProgramInPty& p) {
-  p.drain(200ms);
   p.type("\033");  // ESC alone
   ASSERT_TRUE(p.wait_for("ALT H for help", 20s));
   p.type(kAltQ);
@@ -109,7 +100,7 @@ void ReceiveFax(const host::display::Image& picture, const fs::path& station) {
   WritePicture(picture, pictures.path());
   ravlin_test::RavlinInPty p(ReceivingOptions(pictures.path()), station, 25);
   ASSERT_NE(StartFax(p).find(kFirstFax), std::string::npos);
-  ASSERT_TRUE(WaitForFile(p, CompletePicture(station, kFirstFax))) << "no FAX picture arrived";
+  ASSERT_TRUE(WaitForPicture(p, CompletePicture(station, kFirstFax))) << "no FAX picture arrived";
   LeaveReceptionAndQuit(p);
 }
 
@@ -120,14 +111,14 @@ std::vector<std::string> RadioOptions(const fs::path& recording) {
 void ReceiveRadioFax(const fs::path& recording, const fs::path& station) {
   ravlin_test::RavlinInPty p(RadioOptions(recording), station, 25);
   ASSERT_NE(StartFax(p).find(kFirstFax), std::string::npos);
-  ASSERT_TRUE(WaitForFile(p, CompletePicture(station, kFirstFax))) << "no FAX picture arrived";
+  ASSERT_TRUE(WaitForPicture(p, CompletePicture(station, kFirstFax))) << "no FAX picture arrived";
   LeaveReceptionAndQuit(p);
 }
 
 void ReceiveRadioSstv(const fs::path& recording, char levels, const fs::path& station) {
   ravlin_test::RavlinInPty p(RadioOptions(recording), station, 25);
   ASSERT_NO_FATAL_FAILURE(StartSstv(p, levels));
-  ASSERT_TRUE(WaitForFile(p, CompletePicture(station, kFirstMtv))) << "no SSTV picture arrived";
+  ASSERT_TRUE(WaitForPicture(p, CompletePicture(station, kFirstMtv))) << "no SSTV picture arrived";
   LeaveReceptionAndQuit(p);
 }
 
@@ -160,7 +151,7 @@ void ReceiveSstv(const host::display::Image& picture, char levels, const fs::pat
   WritePicture(picture, pictures.path());
   ravlin_test::RavlinInPty p(ReceivingOptions(pictures.path()), station, 25);
   ASSERT_NO_FATAL_FAILURE(StartSstv(p, levels));
-  ASSERT_TRUE(WaitForFile(p, CompletePicture(station, kFirstMtv))) << "no SSTV picture arrived";
+  ASSERT_TRUE(WaitForPicture(p, CompletePicture(station, kFirstMtv))) << "no SSTV picture arrived";
   LeaveReceptionAndQuit(p);
 }
 

@@ -37,12 +37,12 @@ std::string StartFax(terminal_test::ProgramInPty& p);
 // Alt-F7 at 8 or 4 levels ('8' or '4'), series ABCDE.
 void StartSstv(terminal_test::ProgramInPty& p, char levels);
 
-// Reads the program's output until the file is there (and a moment more),
-// or the time is up.
-bool WaitForFile(terminal_test::ProgramInPty& p, const std::filesystem::path& path,
-                 std::chrono::seconds timeout = std::chrono::seconds(90));
+// Reads the program's output until the PNG at `png` (the host's image of a
+// finished picture) is there whole, or the time is up.
+bool WaitForPicture(terminal_test::ProgramInPty& p, const std::filesystem::path& png,
+                    std::chrono::seconds timeout = std::chrono::seconds(90));
 
-// ESC out of the reception, Alt-Q out of the terminal.
+// ESC out of a reception under way, Alt-Q out of the terminal.
 void LeaveReceptionAndQuit(terminal_test::ProgramInPty& p);
 
 // Whole runs in `station`: ravlin receives the picture, spools it to the

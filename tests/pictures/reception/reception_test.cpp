@@ -280,8 +280,11 @@ TEST_F(Reception, EscDuringABurstLeavesNoneOfItForTheTerminal) {
   StartFax();
   const std::string burst = FaxBurstOf(0x3F);
   line.clear_sent();
-  pc().key_at(pc().clock().now() + 1'000'000, pc::key::kEsc);
-  Receive(burst);
+  // Both on the timeline, so the key comes while the burst is being collected
+  // whichever thread runs first.
+  const pc::Micros start = pc().clock().now();
+  pc().clock().schedule(start + 500'000, [this, burst] { line.push(burst); });
+  pc().key_at(start + 1'000'000, pc::key::kEsc);
   ASSERT_TRUE(pc().run_for(3'000'000));
   EXPECT_EQ(line.sent(), "\x03") << "the TNC back to command mode";
   ASSERT_NE(RowOf("ALT H for help"), 0) << "the terminal screen is back";
