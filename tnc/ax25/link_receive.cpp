@@ -248,14 +248,14 @@ void DataLink::State::supervisory(const Frame& f) {
   // that takes up to a frame which polled may be that frame's, with the
   // answer to a later poll still to come.
   const bool last_answer = !(answers_poll_on_newest && window.poll_in_flight());
-  const bool final_answer = !command && f.poll_final && !timer_recovery && window.outstanding() > 0 &&
-                            air_free <= now && last_answer;
-  if ((f.kind == Kind::REJ || final_answer) && !timer_recovery) {
+  const bool final_answer = !command && f.poll_final && window.outstanding() > 0 && air_free <= now && last_answer;
+  // In timer recovery only the answer to our poll (above) sends again.
+  if (!timer_recovery && (f.kind == Kind::REJ || final_answer)) {
     if (!peer_busy && !window.resent_in_flight(now)) {  // else the peer rejects what it has not heard yet
       copy_lost();
       window.go_back();
     }
-  } else if (window.outstanding() > 0 && !timer_recovery) {
+  } else if (!timer_recovery && window.outstanding() > 0) {
     hold_until = after(now, airtime(encoded_size(f), link.air_bit_rate) + kLag);
     // Answered after all of it had gone: the rest is lost, and goes again
     // once a reject that may follow would have come.
@@ -290,10 +290,11 @@ void DataLink::State::copy_lost() {
 
 bool DataLink::State::acknowledged(std::uint8_t nr) {
   const std::vector<SendWindow::Sent> acked = take_off(nr);
-  if (acked.empty() || timer_recovery) return !acked.empty() && acked.back().polled;
+  if (acked.empty()) return false;
+  const SendWindow::Sent& newest = acked.back();
+  if (timer_recovery) return newest.polled;
   // Only the last frame sent times the round trip: an earlier one waited
   // for those after it.
-  const SendWindow::Sent& newest = acked.back();
   if (newest.copies == 1 && window.outstanding() == 0) {
     round_trip.sample(std::max<Micros>(now - newest.air_end, 0));
   }

@@ -10,13 +10,13 @@ Micros DataLink::State::busy_change_time() const {
 
 Micros DataLink::State::i_frame_time() const {
   if (!linked_and_talking() || timer_recovery || peer_busy) return kNever;
+  if (!window.resending() && window.waiting() == 0) return kNever;  // the usual case, without the plan
   const Micros ready = std::max(now, hold_until);
   const SendPlan::Choice plan_now = planned();
   // The plan's window holds for frames sent again too: what follows a lost
   // frame is lost with it, however often it goes.
   if (window.in_flight() >= static_cast<std::size_t>(plan_now.window)) return kNever;
   if (window.resending()) return ready;
-  if (window.waiting() == 0) return kNever;
   if (window.waiting() > plan_now.paclen || disconnect_wanted) return ready;
   // The last frame of what waits holds on while the transmitter is busy:
   // more can join it, and the frame that ends the transmission asks for
